@@ -1,0 +1,57 @@
+// xoshiro256** behind the program's Random functions.
+#include "core/random.h"
+
+#include <chrono>
+
+namespace {
+uint64_t s[4];
+
+uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+
+uint64_t Next() {
+  uint64_t result = rotl(s[1] * 5, 7) * 9;
+  uint64_t t = s[1] << 17;
+  s[2] ^= s[0];
+  s[3] ^= s[1];
+  s[1] ^= s[2];
+  s[0] ^= s[3];
+  s[2] ^= t;
+  s[3] = rotl(s[3], 45);
+  return result;
+}
+
+struct AutoSeed {
+  AutoSeed() { Randomize(); }
+} autoSeed;
+}  // namespace
+
+void SetRandSeed(uint64_t seed) {
+  // splitmix64 spreads one seed over the four words.
+  for (auto& w : s) {
+    seed += 0x9E3779B97F4A7C15ull;
+    uint64_t z = seed;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    w = z ^ (z >> 31);
+  }
+}
+
+void Randomize() {
+  SetRandSeed(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+              uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
+}
+
+int64_t Random64(int64_t n) {
+  if (n <= 0) return 0;
+  // Lemire's multiply-shift keeps the result unbiased enough for animation and tests.
+  return int64_t((unsigned __int128)Next() * uint64_t(n) >> 64);
+}
+
+int32_t Random(int32_t n) { return int32_t(Random64(n)); }
+
+double Random() { return double(Next() >> 11) * (1.0 / 9007199254740992.0); }
+
+int32_t RandomM(int32_t n) {
+  if (n <= 0) return 0;
+  return int32_t(Random64(2 * int64_t(n) + 1) - n);
+}

@@ -1,0 +1,16 @@
+// The process-wide random generator: seeded from the clock at start, seedable by tests.
+#pragma once
+#include <cstdint>
+
+// Uniform integer in [0, n); 0 when n <= 0.
+int32_t Random(int32_t n);
+// Uniform 64-bit integer in [0, n); 0 when n <= 0.
+int64_t Random64(int64_t n);
+// Uniform floating-point value in [0, 1).
+double Random();
+// Uniform integer in [-n, n].
+int32_t RandomM(int32_t n);
+// Seeds the generator from the clock.
+void Randomize();
+// Seeds the generator with a fixed value (tests, reproducible renders).
+void SetRandSeed(uint64_t seed);

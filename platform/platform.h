@@ -1,0 +1,102 @@
+// Everything the operating system provides to the program, in one list. The X11 implementation
+// fills it in when a display can be opened; otherwise the headless answers apply.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/types.h"
+
+// ---- Paths (folders end with "/") -------------------------------------------------------------
+struct TPlatformPaths {
+  std::string StartDir;      // current directory at start
+  std::string ExeFileName;   // /proc/self/exe
+  std::string WorkDir;       // folder of the program
+  std::string SysDir;        // $XDG_DATA_HOME/PlurixSaver/System/
+  std::string WinDir;        // $XDG_DATA_HOME/PlurixSaver/
+  std::string TempDir;       // $TMPDIR or /tmp/
+  std::string AppTempDir;    // private to the user, mode 0700
+  std::string AppDataDir;    // $XDG_CONFIG_HOME/ (default ~/.config/)
+  std::string DataHome;      // $XDG_DATA_HOME/ (default ~/.local/share/)
+  std::string HomeDir;       // $HOME/
+};
+// Reads the environment (XDG_*, TMPDIR, HOME) and the program location. AppTempDir is created
+// here; returns false with an error text when it cannot be made private to this user.
+bool ReadPlatformPaths(TPlatformPaths& Paths, std::string& Error);
+// Creates (mode 0700) or checks a folder that must belong to this user alone.
+bool EnsurePrivateDir(const std::string& Dir, std::string& Error);
+// Joins a folder and a name with exactly one "/".
+std::string PathJoin(const std::string& Dir, const std::string& Name);
+std::string IncludeTrailingSlash(const std::string& Dir);
+// The XDG user folder of a kind ("PICTURES", "DESKTOP"), from user-dirs.dirs or the default.
+std::string XdgUserDir(const std::string& Kind);
+
+// ---- Environment ---------------------------------------------------------------------------------
+std::vector<std::pair<std::string, std::string>> EnvironmentList();
+std::string GetEnv(const std::string& Name);
+
+// ---- Errors ------------------------------------------------------------------------------------
+int LastErrorCode();                          // errno
+std::string SystemErrorText(int Code);         // strerror, one line
+
+// ---- Clocks ------------------------------------------------------------------------------------
+int64_t PerformanceCounter();                  // CLOCK_MONOTONIC nanoseconds
+int64_t PerformanceFrequency();                // 1000000000
+void SetPerformanceCounterSource(std::function<int64_t()> Source, int64_t Frequency);  // tests
+int64_t ProcessCPUTime();                      // CPU time of the process, in counter ticks
+void SleepMs(uint32_t Ms);
+double NowLocalDateTime();                     // local time, days since 30 December 1899
+double NowUTCDateTime();
+
+// ---- Locale --------------------------------------------------------------------------------------
+// Raw values from the user's locale; an empty text or -1 where the locale gives nothing.
+struct TLocaleValues {
+  std::string NativeDigits, DecimalSep, ThousandSep, Grouping, NegativeSign, PositiveSign, ListSep, TimeSep,
+      DateSep, ShortDateFormat;
+  int Decimals = -1, NegativeFormat = -1, LeadingZero = -1;
+};
+TLocaleValues ReadLocaleValues();
+// English name of the user's language from LANG / LC_ALL / LC_MESSAGES ("German", "Czech", …).
+std::string UserLanguageName();
+
+// ---- Registry stand-in ---------------------------------------------------------------------------
+enum TRegRoot : uint8_t { rrCurrentUser, rrLocalMachine };
+// Keys are written with "\" as in the original registry ("Control Panel\Desktop").
+bool RegKeyExists(TRegRoot Root, const std::string& Key);
+bool RegCreateKey(TRegRoot Root, const std::string& Key);
+bool RegValueExists(TRegRoot Root, const std::string& Key, const std::string& Name);
+bool RegReadString(TRegRoot Root, const std::string& Key, const std::string& Name, std::string& Value);
+bool RegReadInteger(TRegRoot Root, const std::string& Key, const std::string& Name, int32_t& Value);
+// Writing needs an existing key (keys are opened, not created).
+bool RegWriteString(TRegRoot Root, const std::string& Key, const std::string& Name, const std::string& Value);
+bool RegWriteInteger(TRegRoot Root, const std::string& Key, const std::string& Name, int32_t Value);
+bool RegDeleteValue(TRegRoot Root, const std::string& Key, const std::string& Name);
+// Where the store lives; re-read from disk on every call so other processes' writes are seen.
+std::string RegistryFileName();
+inline constexpr const char* RegRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+inline constexpr const char* RegShellFoldersKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+// ---- Display and windows ----------------------------------------------------------------------
+// True when an X display can be opened (tried once; FLTK is only asked after this says yes).
+bool HasDisplay();
+using TWindowHandle = uint64_t;  // an X11 window id; 0 = none
+TWindowHandle GetForegroundWindow();
+bool SetForegroundWindow(TWindowHandle Window);
+bool WindowExists(TWindowHandle Window);
+bool IsWindowVisible(TWindowHandle Window);
+// Outer rectangle of a window in root coordinates.
+bool GetWindowRect(TWindowHandle Window, TRect& Rect);
+// Copies a 32-bit BGRA picture (rows top-down, Stride bytes apart) into a window at X, Y.
+bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, const uint32_t* Pixels, int Stride);
+void ProcessPendingEvents();
+
+// ---- Sounds and the shell -------------------------------------------------------------------------
+// Plays a system event sound by its Windows name ("SystemQuestion", …); false when silent.
+bool PlaySystemSound(const std::string& EventName);
+// Opens a file, folder or web address with the desktop's handler (xdg-open), on a worker thread.
+void ShellOpen(const std::string& Target);
+// Loads a shared library by path and looks up an entry; false when either is missing.
+bool LoadLibraryEntry(const std::string& LibraryPath, const std::string& EntryName, void** Entry, void** Handle);
+void FreeLibraryHandle(void* Handle);

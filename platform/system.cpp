@@ -1,0 +1,115 @@
+// Environment, error texts, clocks and dynamic libraries.
+#include <dlfcn.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/platform.h"
+
+extern char** environ;
+
+std::vector<std::pair<std::string, std::string>> EnvironmentList() {
+  std::vector<std::pair<std::string, std::string>> r;
+  for (char** e = environ; e && *e; ++e) {
+    std::string s(*e);
+    size_t eq = s.find('=');
+    if (eq == std::string::npos)
+      r.emplace_back(s, "");
+    else
+      r.emplace_back(s.substr(0, eq), s.substr(eq + 1));
+  }
+  return r;
+}
+
+std::string GetEnv(const std::string& Name) {
+  const char* v = getenv(Name.c_str());
+  return v ? std::string(v) : std::string();
+}
+
+int LastErrorCode() { return errno; }
+
+std::string SystemErrorText(int Code) {
+  char buf[256];
+  const char* t = strerror_r(Code, buf, sizeof buf);
+  std::string s = t ? t : "";
+  for (auto& c : s)
+    if (c == '\n' || c == '\r') c = ' ';
+  return s;
+}
+
+namespace {
+std::function<int64_t()> counterSource;
+int64_t counterFrequency = 1000000000;
+}  // namespace
+
+int64_t PerformanceCounter() {
+  if (counterSource) return counterSource();
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+int64_t PerformanceFrequency() { return counterSource ? counterFrequency : 1000000000; }
+
+void SetPerformanceCounterSource(std::function<int64_t()> Source, int64_t Frequency) {
+  counterSource = std::move(Source);
+  counterFrequency = Frequency > 0 ? Frequency : 1000000000;
+}
+
+int64_t ProcessCPUTime() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  int64_t ns = int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+  int64_t f = PerformanceFrequency();
+  return f == 1000000000 ? ns : int64_t((__int128)ns * f / 1000000000);
+}
+
+void SleepMs(uint32_t Ms) {
+  timespec ts{time_t(Ms / 1000), long(Ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+static double ToDelphiDate(time_t secs, long nsec, bool local) {
+  tm t{};
+  if (local)
+    localtime_r(&secs, &t);
+  else
+    gmtime_r(&secs, &t);
+  // Days since 30 December 1899 of the broken-down date (proleptic Gregorian).
+  int y = t.tm_year + 1900, m = t.tm_mon + 1, d = t.tm_mday;
+  if (m <= 2) {
+    y -= 1;
+    m += 12;
+  }
+  long days = 365L * y + y / 4 - y / 100 + y / 400 + (153L * (m - 3) + 2) / 5 + d;
+  const long base = 365L * 1899 + 1899 / 4 - 1899 / 100 + 1899 / 400 + (153L * (12 - 3) + 2) / 5 + 30;
+  double frac = (t.tm_hour * 3600.0 + t.tm_min * 60.0 + t.tm_sec + nsec / 1e9) / 86400.0;
+  return double(days - base) + frac;
+}
+
+double NowLocalDateTime() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return ToDelphiDate(ts.tv_sec, ts.tv_nsec, true);
+}
+
+double NowUTCDateTime() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return ToDelphiDate(ts.tv_sec, ts.tv_nsec, false);
+}
+
+bool LoadLibraryEntry(const std::string& LibraryPath, const std::string& EntryName, void** Entry, void** Handle) {
+  *Entry = nullptr;
+  *Handle = dlopen(LibraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!*Handle) return false;
+  *Entry = dlsym(*Handle, EntryName.c_str());
+  return *Entry != nullptr;
+}
+
+void FreeLibraryHandle(void* Handle) {
+  if (Handle) dlclose(Handle);
+}

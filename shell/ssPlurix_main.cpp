@@ -1,0 +1,4 @@
+// Program entry of ssPlurix.
+#include "shell/entry.h"
+
+int main(int argc, char** argv) { return RunProgram(argc, argv); }

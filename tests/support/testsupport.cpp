@@ -1,0 +1,125 @@
+// Temporary folders, scripted dialog answers and program runs for the tests.
+#include "testsupport.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+TTempDir::TTempDir(bool RedirectHome) : FRedirect(RedirectHome) {
+  static std::atomic<int> counter{0};
+  fs::path base = fs::path(PLURIX_BINARY_DIR) / "testtmp";
+  fs::create_directories(base);
+  fs::path p = base / (std::to_string(getpid()) + "_" + std::to_string(counter++));
+  fs::remove_all(p);
+  fs::create_directories(p);
+  FPath = p.string() + "/";
+  if (FRedirect) {
+    for (const char* n : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
+      const char* v = getenv(n);
+      FSaved.emplace_back(n, v ? std::string(v) : std::string("\x01"));
+    }
+    fs::create_directories(p / "home");
+    fs::create_directories(p / "run");
+    fs::create_directories(p / "tmp");
+    chmod((p / "run").c_str(), 0700);
+    setenv("HOME", (p / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (p / "home/.config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (p / "home/.local/share").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (p / "run").c_str(), 1);
+    setenv("TMPDIR", (p / "tmp").c_str(), 1);
+  }
+}
+
+TTempDir::~TTempDir() {
+  for (auto& [n, v] : FSaved) {
+    if (v == "\x01")
+      unsetenv(n.c_str());
+    else
+      setenv(n.c_str(), v.c_str(), 1);
+  }
+  std::error_code ec;
+  fs::remove_all(FPath, ec);
+}
+
+void TTempDir::Write(const std::string& Name, const std::string& Bytes) const {
+  fs::create_directories(fs::path(File(Name)).parent_path());
+  std::ofstream f(File(Name), std::ios::binary | std::ios::trunc);
+  f << Bytes;
+}
+
+std::string TTempDir::Read(const std::string& Name) const {
+  std::ifstream f(File(Name), std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+TScriptedAnswers::TScriptedAnswers(std::deque<int> A) : Answers(std::move(A)) {
+  SetMessagePresenter([this](size_t index) {
+    auto& h = MessageHistory();
+    int answer = -1;
+    if (!Answers.empty()) {
+      answer = Answers.front();
+      Answers.pop_front();
+    }
+    h[index].Res = answer;
+    Shown.push_back(h[index]);
+    return index;
+  });
+}
+
+TScriptedAnswers::~TScriptedAnswers() { SetMessagePresenter(nullptr); }
+
+extern char** environ;
+
+int RunProgramWith(const std::vector<std::string>& Args, std::string* Out, int TimeoutSeconds) {
+  std::string outFile = std::string(PLURIX_BINARY_DIR) + "/testtmp/run_" + std::to_string(getpid()) + ".out";
+  fs::create_directories(fs::path(outFile).parent_path());
+  std::vector<std::string> all{PLURIX_EXE};
+  all.insert(all.end(), Args.begin(), Args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  pid_t pid;
+  int rc = posix_spawn(&pid, PLURIX_EXE, &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return -1000;
+  int status = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(TimeoutSeconds);
+  for (;;) {
+    pid_t w = waitpid(pid, &status, WNOHANG);
+    if (w == pid) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -999;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (Out) {
+    std::ifstream f(outFile, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    *Out = s.str();
+  }
+  fs::remove(outFile);
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return -WTERMSIG(status);
+}

@@ -1,0 +1,38 @@
+// Helpers shared by the test programs: private temporary folders with the XDG roots redirected
+// into them, and scripted answers for the message dialog.
+#pragma once
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "services/messages.h"
+
+// A fresh folder under the build tree, removed at destruction. With RedirectHome the HOME and
+// XDG_* variables point into it for the lifetime of the object, so nothing touches the real home.
+class TTempDir {
+ public:
+  explicit TTempDir(bool RedirectHome = true);
+  ~TTempDir();
+  const std::string& Path() const { return FPath; }  // ends with "/"
+  std::string File(const std::string& Name) const { return FPath + Name; }
+  void Write(const std::string& Name, const std::string& Bytes) const;
+  std::string Read(const std::string& Name) const;
+
+ private:
+  std::string FPath;
+  std::vector<std::pair<std::string, std::string>> FSaved;
+  bool FRedirect;
+};
+
+// Installs a presenter that answers each shown message with the next scripted index
+// (-1 when the script is used up) and records every record it was shown.
+class TScriptedAnswers {
+ public:
+  explicit TScriptedAnswers(std::deque<int> Answers = {});
+  ~TScriptedAnswers();
+  std::deque<int> Answers;
+  std::vector<TIgnore> Shown;
+};
+
+// Runs the program built beside the tests with arguments; returns its exit code, output in Out.
+int RunProgramWith(const std::vector<std::string>& Args, std::string* Out = nullptr, int TimeoutSeconds = 60);
