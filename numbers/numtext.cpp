@@ -99,6 +99,7 @@ TSystemNumberFormat SystemNumberFormatFromLocale(const TLocaleValues& Values) {
   if (Values.LeadingZero >= 0) f.LeadingZero = Values.LeadingZero;
   if (!Values.ListSep.empty()) f.ListSep = Values.ListSep;
   if (!Values.TimeSep.empty()) f.TimeSep = Values.TimeSep;
+  if (!Values.ShortDateFormat.empty()) f.ShortDateFormat = Values.ShortDateFormat;
   return f;
 }
 

@@ -22,6 +22,7 @@ struct TSystemNumberFormat {
   int32_t LeadingZero = 2;     // 0 = ".5"; any other value writes "0.5"
   std::string ListSep = ";";
   std::string TimeSep = ":";
+  std::string ShortDateFormat = "%m/%d/%y";  // strftime form; the date reader takes its field order
 };
 
 // Applies the defaults to raw locale values. The locale's grouping list repeats its last size
