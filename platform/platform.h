@@ -100,3 +100,11 @@ void ShellOpen(const std::string& Target);
 // Loads a shared library by path and looks up an entry; false when either is missing.
 bool LoadLibraryEntry(const std::string& LibraryPath, const std::string& EntryName, void** Entry, void** Handle);
 void FreeLibraryHandle(void* Handle);
+
+// ---- Pictures: clipboard and file dialog
+// Puts a picture on the clipboard: rows top-down, R, G, B bytes, Stride bytes from row to row.
+// False without a display.
+bool CopyPictureToClipboard(int Width, int Height, const uint8_t* RGB, int Stride);
+// The save dialog for pictures. Filter is "Description|*.a;*.b|Description|*.c|…"; FileName is
+// the starting name and the chosen one. False when cancelled or without a display.
+bool AskSaveFileName(const std::string& Title, const std::string& Filter, std::string& FileName);

@@ -1,0 +1,291 @@
+// Generated fills (the seventeen patterns of TGenFunc) and the gradient window background.
+// A row is generated into a buffer and then combined with the effect's row routine.
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "bitmap/dbitmap.h"
+#include "bitmap/effects.h"
+#include "core/colors.h"
+#include "core/random.h"
+
+namespace {
+uint32_t* RowOf(const TDBitmap& B, int32_t Y) { return reinterpret_cast<uint32_t*>(B.GetPixelAddr(0, Y)); }
+
+// The spectrum table T (ten segments of 256) and the triangle table U, built at first use.
+struct TGenTables {
+  uint8_t T[2560];
+  uint8_t U[512];
+  TGenTables() {
+    for (int i = 0; i < 2560; i++) {
+      int seg = i / 256, v = i % 256;
+      switch (seg) {
+        case 0: case 5: case 6: T[i] = 255; break;
+        case 1: case 7: T[i] = uint8_t(255 - v); break;
+        case 4: T[i] = uint8_t(v); break;
+        default: T[i] = 0; break;
+      }
+    }
+    for (int j = 0; j < 512; j++) U[j] = uint8_t(j < 256 ? j : 511 - j);
+  }
+};
+const TGenTables& Tables() {
+  static const TGenTables tables;
+  return tables;
+}
+
+constexpr uint32_t Clamp255(int64_t v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+constexpr uint32_t Pack(int64_t p0, int64_t p1, int64_t p2) { return Clamp255(p0) | Clamp255(p1) << 8 | Clamp255(p2) << 16; }
+inline int64_t Byte(uint32_t c, int k) { return (c >> (8 * k)) & 255; }
+
+// a ÷ n with random dithering: (a + uniform [0, n)) div n, through the program's generator.
+inline int64_t DitherDiv(int64_t a, int64_t n) { return (a + Random64(n)) / n; }
+
+// Counter-based random numbers for the per-pixel dithered fades: one 32-bit hash per byte, so a
+// row of them vectorises; seeded once per fill from the program's generator.
+PLX_INLINE uint32_t Hash32(uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7FEB352Du;
+  x ^= x >> 15;
+  x *= 0x846CA68Bu;
+  x ^= x >> 16;
+  return x;
+}
+
+// Dithered quotient per byte: Q + (uniform [0, N) < Rem), which is (a + uniform [0, N)) div N for
+// a = Q·N + Rem. Q and Rem are per column (Step 1) or one value for the row (Step 0).
+PLX_CLONES void DitherRow(uint32_t* __restrict out, const uint32_t* __restrict q, const uint32_t* __restrict rem0,
+                          const uint32_t* __restrict rem1, const uint32_t* __restrict rem2, int32_t n, uint32_t divisor,
+                          uint32_t seed) {
+  for (int32_t j = 0; j < n; j++) {
+    uint32_t c = seed + uint32_t(j) * 3u;
+    uint32_t r0 = uint32_t((uint64_t(Hash32(c)) * divisor) >> 32);
+    uint32_t r1 = uint32_t((uint64_t(Hash32(c + 1)) * divisor) >> 32);
+    uint32_t r2 = uint32_t((uint64_t(Hash32(c + 2)) * divisor) >> 32);
+    out[j] = q[j] + (r0 < rem0[j] ? 1u : 0u) + (r1 < rem1[j] ? 0x100u : 0u) + (r2 < rem2[j] ? 0x10000u : 0u);
+  }
+}
+
+// Floor of the byte-wise mean of two rows of colour bytes (gfFade2x).
+PLX_CLONES void MeanRow(uint32_t* __restrict out, const uint32_t* __restrict a, uint32_t b, int32_t n) {
+  for (int32_t j = 0; j < n; j++) out[j] = ((a[j] & b) + (((a[j] ^ b) >> 1) & 0x7F7F7F7Fu)) & 0x00FFFFFFu;
+}
+}  // namespace
+
+void TDBitmap::GenerateRGB(TGenFunc Func, TColor (&Colors)[4], TEffect Effect,
+                           const TInterruptProcedure& InterruptProcedure) {
+  GenerateRGBEx(0, 0, FWidth - 1, FHeight - 1, Func, Colors, Effect, 0, InterruptProcedure);
+}
+
+void TDBitmap::GenerateRGBEx(int32_t XD1, int32_t YD1, int32_t XD2, int32_t YD2, TGenFunc Func, TColor (&Colors)[4],
+                             TEffect Effect, int32_t Phase, const TInterruptProcedure& InterruptProcedure) {
+  if (!FData || Func > gfNone) return;
+  if (XD1 > XD2) std::swap(XD1, XD2);
+  if (YD1 > YD2) std::swap(YD1, YD2);
+  int32_t minX, minY, maxX, maxY;
+  if (!ClipBox(minX, minY, maxX, maxY)) return;
+  XD1 = std::max(XD1, minX), YD1 = std::max(YD1, minY), XD2 = std::min(XD2, maxX), YD2 = std::min(YD2, maxY);
+  if (XD1 > XD2 || YD1 > YD2) return;
+  const int64_t W = int64_t(XD2) - XD1 + 1, H = int64_t(YD2) - YD1 + 1;
+  const int64_t Wm = W < 2 ? 1 : W - 1, Hm = H < 2 ? 1 : H - 1;
+  const TGenTables& tb = Tables();
+  uint32_t C[4];
+  for (int j = 0; j < 4; j++) C[j] = ColorToRGBStack(Colors[j]).Value;
+  bool keyed = Transparent && TransparentColor != 0x2000000;
+  uint32_t key = keyed ? ColorToRGBStack(TransparentColor).Value : 0;
+
+  // The columns visited in every row, starting at Phase mod W (a negative phase counts back).
+  const int64_t x0 = ((int64_t(Phase) % W) + W) % W;
+  std::vector<int32_t> xs(static_cast<size_t>(W));
+  for (int64_t j = 0, x = x0; j < W; j++, x = x + 1 == W ? 0 : x + 1) xs[size_t(j)] = int32_t(x);
+  std::vector<uint32_t> row(static_cast<size_t>(W));
+
+  // Per-column tables of the patterns that have them.
+  std::vector<uint32_t> colQ, colRem[3], rowQ(static_cast<size_t>(W)), rowRem[3];
+  std::vector<uint32_t> fadeCol, fadeRow;
+  uint32_t seed = uint32_t(Random64(int64_t(1) << 32));
+  if (Func == gfFadeHorz) {
+    colQ.resize(static_cast<size_t>(W));
+    for (auto& r : colRem) r.resize(static_cast<size_t>(W));
+    for (int64_t j = 0; j < W; j++) {
+      int64_t x = xs[size_t(j)];
+      uint32_t q = 0;
+      for (int k = 0; k < 3; k++) {
+        int64_t a = (Wm - x) * Byte(C[0], k) + x * Byte(C[1], k);
+        q |= uint32_t(a / Wm) << (8 * k);
+        colRem[k][size_t(j)] = uint32_t(a % Wm);
+      }
+      colQ[size_t(j)] = q;
+    }
+  } else if (Func == gfFadeVert) {
+    for (auto& r : rowRem) r.resize(static_cast<size_t>(W));
+  } else if (Func == gfFade2x) {
+    fadeCol.resize(static_cast<size_t>(W));
+    fadeRow.resize(static_cast<size_t>(H));
+    for (int64_t x = 0; x < W; x++) {
+      uint32_t v = 0;
+      for (int k = 0; k < 3; k++) v |= Clamp255(DitherDiv((Wm - x) * Byte(C[0], k) + x * Byte(C[1], k), Wm)) << (8 * k);
+      fadeCol[size_t(x)] = v;
+    }
+    for (int64_t y = 0; y < H; y++) {
+      uint32_t v = 0;
+      for (int k = 0; k < 3; k++) v |= Clamp255(DitherDiv((Hm - y) * Byte(C[2], k) + y * Byte(C[3], k), Hm)) << (8 * k);
+      fadeRow[size_t(y)] = v;
+    }
+    // The column part in visiting order, once.
+    std::vector<uint32_t> visiting(static_cast<size_t>(W));
+    for (int64_t j = 0; j < W; j++) visiting[size_t(j)] = fadeCol[size_t(xs[size_t(j)])];
+    fadeCol.swap(visiting);
+  }
+
+  int64_t P[3] = {0, 0, 0};
+  if (Func == gfRandomLines) P[0] = P[1] = P[2] = 127;
+  // Patterns whose rows are all alike are generated once.
+  bool rowMade = false;
+  const bool sameRows = Func == gfSpecHorz || Func == gfNone;
+
+  for (int32_t r = YD1; r <= YD2; r++) {
+    const int64_t y = ((int64_t(Phase) + r - YD1) % H + H) % H;
+    if (InterruptProcedure && InterruptProcedure(int32_t(y * 1024 / H))) return;
+    uint32_t* out = row.data();
+    if (!(sameRows && rowMade)) {
+      switch (Func) {
+        case gfSpecHorz:
+        case gfSpecVert:
+          for (int64_t j = 0; j < W; j++) {
+            int64_t i = Func == gfSpecHorz ? xs[size_t(j)] * 1536 / W : y * 1536 / H;
+            out[j] = Pack(tb.T[i], tb.T[i + 1024], tb.T[i + 512]);
+          }
+          break;
+        case gfTriaHorz:
+          for (int64_t j = 0; j < W; j++) {
+            int64_t x = xs[size_t(j)];
+            out[j] = Pack(355 - x * 256 / W - y * 256 / H, 320 - (Hm - y) * 256 / H - std::abs(2 * x - Wm) * 128 / W,
+                          355 - (Wm - x) * 256 / W - y * 256 / H);
+          }
+          break;
+        case gfTriaVert:
+          for (int64_t j = 0; j < W; j++) {
+            int64_t x = xs[size_t(j)];
+            out[j] = Pack(355 - x * 256 / W - y * 256 / H, 320 - (Wm - x) * 256 / W - std::abs(y - Hm / 2) * 256 / H,
+                          355 - (Hm - y) * 256 / H - x * 256 / W);
+          }
+          break;
+        case gfLineHorz:
+          for (int64_t j = 0; j < W; j++) {
+            int64_t x = xs[size_t(j)];
+            out[j] = Pack(tb.U[(8 * y) % 512], tb.U[(8 * x) % 512], (Hm - y) * 256 / H);
+          }
+          break;
+        case gfLineVert:
+          for (int64_t j = 0; j < W; j++) {
+            int64_t x = xs[size_t(j)];
+            out[j] = Pack(tb.U[(8 * x) % 512], tb.U[(8 * y) % 512], (Wm - x) * 256 / W);
+          }
+          break;
+        case gfCLineHorz:
+        case gfCLineVert:
+          for (int64_t j = 0; j < W; j++) {
+            int64_t x = xs[size_t(j)], p[3];
+            for (int k = 0; k < 3; k++) {
+              if (Func == gfCLineHorz) {
+                int64_t t = (Hm - y) * 256 / H;
+                p[k] = Byte(C[0], k) * tb.U[(8 * y) % 512] / 256 + Byte(C[1], k) * tb.U[(8 * x) % 512] / 256 +
+                       Byte(C[2], k) * t / 256;
+              } else {
+                int64_t t = (Wm - x) * 256 / W;
+                p[k] = Byte(C[2], k) * t / 256 + Byte(C[0], k) * tb.U[(8 * x) % 512] / 256 +
+                       Byte(C[1], k) * tb.U[(8 * y) % 512] / 256;
+              }
+            }
+            out[j] = Pack(p[0], p[1], p[2]);
+          }
+          break;
+        case gfRandomLines:
+          for (int64_t j = 0; j < W; j++) {
+            for (int k = 0; k < 3; k++) P[k] += Byte(C[0], k) - Random64(2 * Byte(C[0], k) + 1);
+            out[j] = Pack(P[0], P[1], P[2]);
+          }
+          break;
+        case gfRandom:
+          for (int64_t j = 0; j < W; j++)
+            out[j] = Pack(Random64(Byte(C[0], 0) + 1), Random64(Byte(C[0], 1) + 1), Random64(Byte(C[0], 2) + 1));
+          break;
+        case gfFadeHorz:
+          DitherRow(out, colQ.data(), colRem[0].data(), colRem[1].data(), colRem[2].data(), int32_t(W), uint32_t(Wm),
+                    seed + uint32_t(r - YD1) * uint32_t(W) * 3u);
+          break;
+        case gfFadeVert: {
+          uint32_t q = 0;
+          for (int k = 0; k < 3; k++) {
+            int64_t a = (Hm - y) * Byte(C[2], k) + y * Byte(C[3], k);
+            q |= uint32_t(a / Hm) << (8 * k);
+            std::fill(rowRem[k].begin(), rowRem[k].end(), uint32_t(a % Hm));
+          }
+          std::fill(rowQ.begin(), rowQ.end(), q);
+          DitherRow(out, rowQ.data(), rowRem[0].data(), rowRem[1].data(), rowRem[2].data(), int32_t(W), uint32_t(Hm),
+                    seed + uint32_t(r - YD1) * uint32_t(W) * 3u);
+          break;
+        }
+        case gfFade2x:
+          MeanRow(out, fadeCol.data(), fadeRow[size_t(y)], int32_t(W));
+          break;
+        case gfFadeIOH:
+        case gfFadeIOV:
+        case gfFade2xx: {
+          int64_t b = std::abs(2 * H - 2 - 2 * y);
+          for (int64_t j = 0; j < W; j++) {
+            int64_t a = std::abs(2 * W - 2 - 2 * int64_t(xs[size_t(j)])), p[3];
+            for (int k = 0; k < 3; k++) {
+              if (Func == gfFadeIOH)
+                p[k] = a * Byte(C[1], k) / (2 * W) + b * Byte(C[0], k) / (2 * H);
+              else if (Func == gfFadeIOV)
+                p[k] = (2 * W - a) * Byte(C[3], k) / (2 * W) + (2 * H - b) * Byte(C[2], k) / (2 * H);
+              else
+                p[k] = (a * Byte(C[1], k) + (2 * W - a) * Byte(C[3], k)) / (2 * W) +
+                       (b * Byte(C[0], k) + (2 * H - b) * Byte(C[2], k)) / (2 * H);
+            }
+            out[j] = Pack(p[0], p[1], p[2]);
+          }
+          break;
+        }
+        case gfNone:
+          std::fill(row.begin(), row.end(), C[0] & 0x00FFFFFFu);
+          break;
+      }
+      rowMade = true;
+    }
+    uint32_t* dst = RowOf(*this, r) + XD1;
+    if (keyed)
+      GenRowsKey[Effect](dst, out, int32_t(W), key);
+    else
+      GenRows[Effect](dst, out, int32_t(W));
+  }
+}
+
+// ---- Window background ---------------------------------------------------------------------------
+
+namespace {
+std::string gFormFolder;
+std::unique_ptr<TDBitmap> gFormTexture;
+bool gFormTextureTried = false;
+}  // namespace
+
+void SetFormTextureFolder(const std::string& Folder) { gFormFolder = Folder; }
+
+void ResetFormTexture() {
+  gFormTexture.reset();
+  gFormTextureTried = false;
+}
+
+// Loads the "Form" texture the first time; implemented beside the file loading.
+const TDBitmap* FormTexture(const std::string& Folder, std::unique_ptr<TDBitmap>& Texture, bool& Tried);
+
+void TDBitmap::FormBitmap(TColor Color) {
+  TColor c = ::ColorToRGB(Color);
+  TColor colors[4] = {LighterColor(c), DarkerColor(c), LighterColor(c), DarkerColor(c)};
+  GenerateRGB(gfFade2x, colors, ef16);
+  const TDBitmap* texture = FormTexture(gFormFolder, gFormTexture, gFormTextureTried);
+  if (texture && !texture->Empty()) Texture(texture, ef04);
+}

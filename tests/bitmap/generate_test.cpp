@@ -1,0 +1,144 @@
+// Generated fills: pattern values at known places, the random walk, dithered fades staying
+// between their ends, layout on the clipped rectangle, phase, key colour, interruption, and the
+// gradient window background.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "bitmap/dbitmap.h"
+#include "bitmap_helpers.h"
+#include "core/colors.h"
+#include "core/random.h"
+
+namespace {
+// The stored bytes 0, 1, 2 of a pixel.
+std::array<int, 3> Bytes(const TDBitmap& B, int X, int Y) {
+  uint32_t v = Px(B, X, Y);
+  return {int(v & 255), int((v >> 8) & 255), int((v >> 16) & 255)};
+}
+}  // namespace
+
+TEST(Generate, SpectrumAcrossAWidthOf1536) {
+  TDBitmap b;
+  b.SetSize(1536, 2, clBlack);
+  TColor c[4] = {0, 0, 0, 0};
+  b.GenerateRGB(gfSpecHorz, c, ef16);
+  EXPECT_EQ(Bytes(b, 0, 0), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(Bytes(b, 256, 0), (std::array<int, 3>{255, 255, 0}));
+  EXPECT_EQ(Bytes(b, 512, 1), (std::array<int, 3>{0, 255, 0}));
+  EXPECT_EQ(Bytes(b, 1535, 1), (std::array<int, 3>{255, 0, 0}));  // segment 5, 9 and 7 ends
+}
+
+TEST(Generate, RandomLinesWalkFrom127) {
+  SetRandSeed(5);
+  TDBitmap b;
+  b.SetSize(50, 4, clBlack);
+  TColor c[4] = {0x010101, 0, 0, 0};
+  b.GenerateRGB(gfRandomLines, c, ef16);
+  int prev[3] = {127, 127, 127};
+  bool moved = false;
+  for (int y = 0; y < 4; y++)
+    for (int x = 0; x < 50; x++) {
+      auto p = Bytes(b, x, y);
+      for (int k = 0; k < 3; k++) {
+        EXPECT_LE(std::abs(p[k] - prev[k]), 1) << x << "," << y;  // steps of at most one, carried across rows
+        moved |= p[k] != prev[k];
+        prev[k] = p[k];
+      }
+    }
+  EXPECT_TRUE(moved);
+}
+
+TEST(Generate, FadesStayBetweenTheirEnds) {
+  SetRandSeed(9);
+  TDBitmap b;
+  b.SetSize(101, 37, clBlack);
+  TColor c[4] = {0x000000, 0xFFFFFF, 0x204060, 0x6080A0};
+  b.GenerateRGB(gfFadeHorz, c, ef16);
+  EXPECT_EQ(Bytes(b, 0, 5), (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(Bytes(b, 100, 5), (std::array<int, 3>{255, 255, 255}));
+  long sum = 0;
+  for (int y = 0; y < 37; y++) {
+    auto p = Bytes(b, 30, y);  // 30 × 255 / 100 = 76.5: dithered between 76 and 77
+    EXPECT_TRUE(p[0] == 76 || p[0] == 77);
+    sum += p[0];
+  }
+  EXPECT_GT(sum, 37 * 76);
+  EXPECT_LT(sum, 37 * 77);
+  b.GenerateRGB(gfFadeVert, c, ef16);
+  EXPECT_EQ(Bytes(b, 7, 0), (std::array<int, 3>{0x20, 0x40, 0x60}));  // stored B, G, R
+  EXPECT_EQ(Bytes(b, 7, 36), (std::array<int, 3>{0x60, 0x80, 0xA0}));
+  b.GenerateRGB(gfFade2x, c, ef16);
+  auto corner = Bytes(b, 100, 36);  // mean of the column end (255) and the row end
+  EXPECT_EQ(corner, (std::array<int, 3>{(255 + 0x60) / 2, (255 + 0x80) / 2, (255 + 0xA0) / 2}));
+}
+
+TEST(Generate, PlainFieldsAndKeyColour) {
+  TDBitmap b;
+  b.SetSize(6, 3, clBlack);
+  TColor c[4] = {0x00C08040, 0, 0, 0};
+  b.GenerateRGB(gfNone, c, ef16);
+  EXPECT_EQ(Rgb(b, 5, 2), 0xC08040u);
+  b.Bar(clBlack, ef16);
+  SetRgb(b, 2, 1, clWhite);
+  b.Transparent = true;
+  b.TransparentColor = clWhite;
+  b.GenerateRGB(gfNone, c, ef08);  // halves the distance to C0, but spares the key colour
+  EXPECT_EQ(Rgb(b, 0, 0), 0x604020u);
+  EXPECT_EQ(Rgb(b, 2, 1), uint32_t(clWhite));
+}
+
+TEST(Generate, LaidOutOnTheVisiblePartWithPhase) {
+  TDBitmap whole, part;
+  whole.SetSize(40, 20, clBlack);
+  part.SetSize(40, 20, clBlack);
+  TColor c[4] = {clRed, clBlue, clLime, clWhite};
+  // The part inside the clip window (10..29 × 5..14) is laid out as its own 20 × 10 picture.
+  TDBitmap small;
+  small.SetSize(20, 10, clBlack);
+  small.GenerateRGB(gfTriaHorz, c, ef16);
+  part.SetRect(10, 5, 29, 14);
+  part.GenerateRGBEx(-5, -5, 60, 60, gfTriaHorz, c, ef16, 0);
+  for (int y = 0; y < 10; y++)
+    for (int x = 0; x < 20; x++) ASSERT_EQ(Px(part, x + 10, y + 5), Px(small, x, y));
+  EXPECT_EQ(Px(part, 9, 5), 0u);
+  // Phase shifts rows and columns alike, wrapping; a negative phase counts back.
+  TDBitmap shifted;
+  shifted.SetSize(20, 10, clBlack);
+  shifted.GenerateRGBEx(0, 0, 19, 9, gfTriaHorz, c, ef16, 3);
+  EXPECT_EQ(Px(shifted, 0, 0), Px(small, 3, 3));
+  EXPECT_EQ(Px(shifted, 18, 8), Px(small, 1, 1));
+  shifted.GenerateRGBEx(0, 0, 19, 9, gfTriaHorz, c, ef16, -1);
+  EXPECT_EQ(Px(shifted, 0, 0), Px(small, 19, 9));
+}
+
+TEST(Generate, EveryPatternFillsAndStopsOnRequest) {
+  SetRandSeed(3);
+  TColor c[4] = {0x102030, 0x405060, 0x708090, 0xA0B0C0};
+  for (int f = 0; f < GenFuncCount; f++) {
+    TDBitmap b;
+    b.SetSize(33, 17, clNone);
+    b.Bar(0x00FFFFFF, ef16);
+    b.GenerateRGB(TGenFunc(f), c, ef16);
+    for (int y = 0; y < 17; y++) EXPECT_EQ(Px(b, 0, y) >> 24, 0u) << GenFuncNames[f];
+    int rows = 0;
+    b.Bar(clBlack, ef16);
+    b.GenerateRGB(TGenFunc(f), c, ef16, [&](int p) {
+      EXPECT_EQ(p, rows * 1024 / 17);
+      return ++rows == 4;
+    });
+    EXPECT_EQ(Rgb(b, 5, 3), 0u) << GenFuncNames[f];  // the fourth row was not drawn
+  }
+}
+
+TEST(FormBitmap, GradientOfTheFormColour) {
+  ResetFormTexture();
+  SetFormTextureFolder("/nonexistent-folder/");
+  TDBitmap b;
+  b.SetSize(50, 30, clBlack);
+  b.FormBitmap(clBtnFace);
+  TColor light = LighterColor(ColorToRGB(clBtnFace)), dark = DarkerColor(ColorToRGB(clBtnFace));
+  EXPECT_EQ(Rgb(b, 0, 0), uint32_t(light));  // both tables start at the lighter colour
+  EXPECT_EQ(Rgb(b, 49, 29), uint32_t(dark));
+  SetFormTextureFolder("");
+}
