@@ -1,0 +1,10 @@
+// The application frame: the common services every run starts and ends with.
+#pragma once
+#include <string>
+
+// Fixes the folders, starts the log and registers the "Log" parameter. Preview runs skip the
+// single-instance check.
+void InitializeCommon(bool Preview);
+void FinalizeCommon();
+// Application title (the product name unless changed).
+extern std::string ApplicationTitle;
