@@ -318,6 +318,15 @@ void TfMsgDlg::TimerCb(void* self) {
 }
 
 int TfMsgDlg::handle(int event) {
+  if ((event == FL_KEYDOWN || event == FL_SHORTCUT) &&
+      (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) {
+    // Enter presses the focused caption button, as on every dialog of the desktop.
+    for (auto& b : Buttons)
+      if (Fl::focus() == b.get()) {
+        b->do_callback();
+        return 1;
+      }
+  }
   if (event == FL_PUSH && Fl::belowmouse() == this) Model.ClickForm();
   return TDForm::handle(event);
 }

@@ -46,6 +46,7 @@ void RunSaverWindows() {
   }
   TfPlaceholder w;
   SetMainForm(&w);
+  w.Center();
   w.show();
   RunApplicationLoop();
   SetMainForm(nullptr);

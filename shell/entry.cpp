@@ -26,6 +26,7 @@ int RunProgram(int argc, char** argv) {
   // The frame registers these later; until then a token naming one is left for that reading.
   DeferParamNames({"Log", "Help", "Minimized", "Exit"});
   ReadCommandLine(ProcessCommandLine());
+  WindowsWillReadCommandLine = RunMode == rmExecuteSaver || RunMode == rmConfiguration;
   InitializeCommon(RunMode == rmPreview);
   if (RunMode != rmPreview) InitializeApplication();
   if (RunMode == rmNone) {

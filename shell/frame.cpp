@@ -12,6 +12,8 @@
 
 std::string ApplicationTitle = ProductName;
 
+bool WindowsWillReadCommandLine = false;
+
 void InitializeCommon(bool Preview) {
   std::string error;
   if (!InitializePaths(error)) std::fprintf(stderr, "%s\n", error.c_str());
@@ -22,8 +24,11 @@ void InitializeCommon(bool Preview) {
   RegisterParam("Log", "Logging level: Log[" + names + "]", [](const std::string& Value) {
     if (MainLog) MainLog->SetLoggingLevel(LogLevelFromText(Value));
   });
-  // The first reading of the command line ran before "Log" existed; apply it now in every mode.
+  RegisterCommonParams();
+  // The first reading of the command line ran before these existed: "Log" applies in every
+  // mode now; "Help" is shown here when no window will read the command line again.
   ReadCommandLine(ProcessCommandLine(), {"Log"});
+  if (!WindowsWillReadCommandLine) ReadCommandLine(ProcessCommandLine(), {"Help"});
   if (!error.empty()) ErrorMsg(error);
 }
 
