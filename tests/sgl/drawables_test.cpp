@@ -1,0 +1,274 @@
+// The renderer's drawable table and state: size limits, slots, the working copy, errors,
+// filling, colours and the world-to-pixel mapping.
+#include "sgl_fixture.h"
+
+using Drawables = SglTest;
+
+TEST_F(Drawables, SizeLimits) {
+  struct Case {
+    int32_t w, h;
+    int32_t result;  // -1 or the slot
+    sglEErrorCode error;
+  } cases[] = {
+      {0, 10, -1, sglOpBadParameters},
+      {10, 0, -1, sglOpBadParameters},
+      {-5, 10, -1, sglOpBadParameters},
+      {16384, 8193, -1, sglOpOutOfMemory},  // 134234112 pixels
+      {46341, 46341, -1, sglOpOutOfMemory},  // the product passes 2^31
+      {INT32_MAX, INT32_MAX, -1, sglOpOutOfMemory},
+      {16384, 8192, 0, sglOpOk},  // exactly 2^27 pixels
+  };
+  for (const Case& c : cases) {
+    sglError = sglOpBeginMissed;
+    EXPECT_EQ(sglNewDrawable(c.w, c.h, nullptr), c.result) << c.w << " x " << c.h;
+    EXPECT_EQ(sglError, c.error) << c.w << " x " << c.h;
+  }
+  EXPECT_EQ(sglDrawableCount, 1);  // failures take no slot
+}
+
+TEST_F(Drawables, NewDrawableState) {
+  int32_t id = sglNewDrawable(7, 5, nullptr);
+  const sglSDrawable& d = sglDrawables[size_t(id)];
+  EXPECT_EQ(d._width, 7);
+  EXPECT_EQ(d._height, 5);
+  EXPECT_EQ(d._ByteX, 28);
+  EXPECT_EQ(d._frameBufferSize, 140u);
+  EXPECT_FALSE(d.Ext);
+  EXPECT_NE(d._frameBuffer, nullptr);
+  for (auto pair : {std::pair{d.MinG, d.MaxG}, std::pair{d.MinC, d.MaxC}, std::pair{d.MinB, d.MaxB}}) {
+    EXPECT_EQ(pair.first, (TGraphicPos{0, 0}));
+    EXPECT_EQ(pair.second, (TGraphicPos{6, 4}));
+  }
+  EXPECT_EQ(d.MinX, 0);
+  EXPECT_EQ(d.MinY, 5);
+  EXPECT_EQ(d.MaxX, 7);
+  EXPECT_EQ(d.MaxY, 0);
+  EXPECT_EQ(d.ATM, sglIdentity);
+  EXPECT_EQ(d.ATeM, sglIdentity);
+  EXPECT_EQ(d.Color.Value, 0x00FFFFFFu);
+  EXPECT_TRUE(d.ShadeModel);
+  EXPECT_EQ(d.AreaMode, 2);
+  EXPECT_EQ(d.PointSize, 1.0);
+  EXPECT_EQ(d.LineWidth, 1.0);
+  EXPECT_EQ(d.MatrixMode, sglModelMatrix);
+  EXPECT_FALSE(d.EnableClipping || d.EnableBlending || d.EnableTexturing);
+  EXPECT_EQ(d.LastElement, sglNone);
+  EXPECT_TRUE(d.Stack.empty());
+}
+
+TEST_F(Drawables, SlotsAreReusedAndTheTableGrowsByPowersOfTwo) {
+  EXPECT_EQ(sglNewDrawable(4, 4, nullptr), 0);
+  EXPECT_EQ(sglNewDrawable(4, 4, nullptr), 1);
+  EXPECT_EQ(sglDrawables.size(), 8u);
+  sglFreeDrawable(0);
+  EXPECT_EQ(sglError, sglOpOk);
+  EXPECT_EQ(sglDrawables[0]._width, 0);
+  EXPECT_EQ(sglDrawableCount, 2);  // freeing never shrinks the count
+  EXPECT_EQ(sglNewDrawable(4, 4, nullptr), 0);
+  for (int i = 2; i < 9; ++i) EXPECT_EQ(sglNewDrawable(2, 2, nullptr), i);
+  EXPECT_EQ(sglDrawableCount, 9);
+  EXPECT_EQ(sglDrawables.size(), 16u);
+  sglReleaseAll();
+  EXPECT_EQ(sglDrawableCount, 0);
+  EXPECT_TRUE(sglDrawables.empty());
+  EXPECT_EQ(sglCurrentIndex, -1);
+}
+
+TEST_F(Drawables, InvalidIndexes) {
+  sglNewDrawable(3, 3, nullptr);
+  sglNewDrawable(3, 3, nullptr);
+  sglFreeDrawable(1);
+  struct Case {
+    const char* what;
+    void (*call)();
+  } cases[] = {
+      {"use past the count", [] { sglUseDrawable(2); }},
+      {"use -2", [] { sglUseDrawable(-2); }},
+      {"use a freed slot", [] { sglUseDrawable(1); }},
+      {"free -1", [] { sglFreeDrawable(-1); }},
+      {"free past the count", [] { sglFreeDrawable(2); }},
+      {"resize past the count", [] { sglResizeDrawable(2, 3, 3, nullptr); }},
+      {"resize -1", [] { sglResizeDrawable(-1, 3, 3, nullptr); }},
+  };
+  sglUseDrawable(0);
+  for (const Case& c : cases) {
+    sglError = sglOpOk;
+    c.call();
+    EXPECT_EQ(sglError, sglOpInvalidDrawable) << c.what;
+    EXPECT_EQ(sglCurrentIndex, 0) << c.what;
+  }
+  // A resize past the size limits changes nothing.
+  sglResizeDrawable(0, 0, 3, nullptr);
+  EXPECT_EQ(sglError, sglOpBadParameters);
+  sglResizeDrawable(0, 65536, 65536, nullptr);
+  EXPECT_EQ(sglError, sglOpOutOfMemory);
+  EXPECT_EQ(sglDrawables[0]._width, 3);
+  EXPECT_EQ(sglCurrent._width, 3);
+}
+
+TEST_F(Drawables, UseMinusOneLeavesNoCurrentDrawable) {
+  Make(4, 4);
+  sglError = sglOpBadParameters;
+  sglUseDrawable(-1);
+  EXPECT_EQ(sglError, sglOpOk);
+  EXPECT_EQ(sglCurrentIndex, -1);
+  EXPECT_EQ(sglCurrent._frameBuffer, nullptr);
+  // Every drawing operation now refuses.
+  for (auto call : {+[] { sglFillBuffer(1, 2, 3, 4); }, +[] { sglSetColor(clRed); }, +[] { sglBegin(sglPoints); },
+                    +[] { sglVertex2(1, 1); }, +[] { sglEnd(); }}) {
+    sglError = sglOpOk;
+    call();
+    EXPECT_EQ(sglError, sglOpInvalidDrawable);
+  }
+  sglUseDrawable(-1);  // with none current as well
+  EXPECT_EQ(sglError, sglOpOk);
+}
+
+TEST_F(Drawables, UnchangedSizeKeepsThePixelMemory) {
+  std::vector<uint32_t> a(12), b(12), c(6 * 2);
+  // Buffer is the top row of a bottom-up picture: the memory starts two rows below it.
+  int32_t id = sglNewDrawable(4, 3, &a[8]);
+  EXPECT_TRUE(sglDrawables[size_t(id)].Ext);
+  EXPECT_EQ(sglDrawables[size_t(id)]._frameBuffer, reinterpret_cast<uint8_t*>(a.data()));
+  sglResizeDrawable(id, 4, 3, &b[8]);
+  EXPECT_EQ(sglError, sglOpOk);
+  EXPECT_EQ(sglDrawables[size_t(id)]._frameBuffer, reinterpret_cast<uint8_t*>(a.data()));
+  sglResizeDrawable(id, 6, 2, &c[6]);
+  EXPECT_EQ(sglDrawables[size_t(id)]._frameBuffer, reinterpret_cast<uint8_t*>(c.data()));
+  EXPECT_EQ(sglDrawables[size_t(id)].MaxB, (TGraphicPos{5, 1}));
+  // From the caller's memory to its own and back: its own is released (the leak checker sees it).
+  sglResizeDrawable(id, 5, 5, nullptr);
+  EXPECT_FALSE(sglDrawables[size_t(id)].Ext);
+  sglResizeDrawable(id, 4, 3, &a[8]);
+  EXPECT_EQ(sglDrawables[size_t(id)]._frameBuffer, reinterpret_cast<uint8_t*>(a.data()));
+  sglFreeDrawable(id);
+  EXPECT_EQ(a.size(), 12u);  // the caller's memory is left alone
+}
+
+TEST_F(Drawables, CallersBottomUpPicture) {
+  std::vector<uint32_t> mem(5 * 3, 0);
+  int32_t id = sglNewDrawable(5, 3, &mem[2 * 5]);
+  sglUseDrawable(id);
+  sglBegin(sglPoints);
+  sglVertex2(1, 1);  // world y = 1: the top row, which is the buffer's first row
+  sglVertex2(3, 3);  // world y = 3: pixel row 0, lowest in memory
+  sglEnd();
+  std::vector<uint32_t> want(15, 0);
+  want[2 * 5 + 1] = 0x00FFFFFF;
+  want[0 * 5 + 3] = 0x00FFFFFF;
+  EXPECT_EQ(mem, want);
+}
+
+TEST_F(Drawables, FillBufferByteOrder) {
+  Make(3, 2);
+  sglError = sglOpBadParameters;
+  sglFillBuffer(255, 0, 0, 0);
+  EXPECT_EQ(sglError, sglOpBadParameters);  // a successful fill leaves the error alone
+  const uint8_t* p = sglCurrent._frameBuffer;
+  for (uint32_t i = 0; i < sglCurrent._frameBufferSize; i += 4) {
+    EXPECT_EQ(p[i], 0);
+    EXPECT_EQ(p[i + 1], 0);
+    EXPECT_EQ(p[i + 2], 255);
+    EXPECT_EQ(p[i + 3], 0);
+  }
+  sglFillBuffer(1, 2, 3, 4);
+  EXPECT_EQ(Pixel(2, 1), 0x04010203u);
+}
+
+TEST_F(Drawables, SetColorResolvesAndKeepsAlpha) {
+  Make(2, 2);
+  sglCurrent.Color.Value = 0x7F000000;
+  struct Case {
+    TColor in;
+    uint32_t out;
+  } cases[] = {{0x00332211, 0x7F112233}, {clBtnFace, 0x7FF0F0F0}, {clNone, 0x7F000000}, {clRed, 0x7FFF0000}};
+  for (const Case& c : cases) {
+    sglSetColor(c.in);
+    EXPECT_EQ(sglCurrent.Color.Value, c.out) << std::hex << c.in;
+  }
+}
+
+TEST_F(Drawables, WorldToPixelOn100x50) {
+  Make(100, 50);
+  struct Case {
+    double x, y;
+    double sx, sy;
+  } cases[] = {{10, 1, 10, 49}, {10, 50, 10, 0}, {100, 25, 100, 25}, {0, 0, 0, 50}, {2.5, 49.5, 2.5, 0.5}};
+  for (const Case& c : cases) {
+    TScreenPos s = WorldToScreen(TWorldPos{c.x, c.y, 1, 0});
+    EXPECT_DOUBLE_EQ(s.X, c.sx);
+    EXPECT_DOUBLE_EQ(s.Y, c.sy);
+  }
+  sglBegin(sglPoints);
+  sglVertex2(10, 1);
+  sglVertex2(10, 50);
+  sglVertex2(100, 25);  // column 100 lies outside the clipping rectangle
+  sglVertex2(0.5, 25);  // 0.5 rounds to the even 0
+  sglEnd();
+  EXPECT_NE(Pixel(10, 49), 0u);
+  EXPECT_NE(Pixel(10, 0), 0u);
+  EXPECT_NE(Pixel(0, 25), 0u);
+  EXPECT_EQ(Lit(), 3);
+}
+
+TEST_F(Drawables, DegenerateWorldWindow) {
+  Make(4, 4);
+  sglCurrent.MaxX = sglCurrent.MinX;
+  TScreenPos s = WorldToScreen(TWorldPos{3, 3, 1, 0});
+  EXPECT_EQ(sglError, sglOpBeginMissed);
+  EXPECT_EQ(s.X, 0);
+  EXPECT_EQ(s.Y, 0);
+}
+
+// The working copy is the live state; the table entry catches up when another drawable is
+// made current, and a resize of the current drawable reloads the copy from the entry.
+TEST_F(Drawables, WorkingCopyLifecycle) {
+  int32_t a = Make(4, 4);
+  int32_t b = sglNewDrawable(4, 4, nullptr);
+  sglSetColor(clRed);
+  EXPECT_EQ(sglDrawables[size_t(a)].Color.Value, 0x00FFFFFFu);  // stale until written back
+  sglUseDrawable(b);
+  EXPECT_EQ(sglDrawables[size_t(a)].Color.Value, 0x00FF0000u);
+  EXPECT_EQ(sglCurrent.Color.Value, 0x00FFFFFFu);
+  sglUseDrawable(a);
+  EXPECT_EQ(sglCurrent.Color.Value, 0x00FF0000u);
+
+  sglSetColor(clBlue);
+  sglResizeDrawable(a, 4, 4, nullptr);  // unchanged size: nothing but the reload
+  EXPECT_EQ(sglCurrent.Color.Value, 0x00FF0000u);
+  sglResizeDrawable(a, 6, 3, nullptr);  // new size: white again, new memory
+  EXPECT_EQ(sglCurrent.Color.Value, 0x00FFFFFFu);
+  EXPECT_EQ(sglCurrent._frameBuffer, sglDrawables[size_t(a)]._frameBuffer);
+  EXPECT_EQ(sglCurrent._width, 6);
+
+  sglFreeDrawable(a);
+  EXPECT_EQ(sglCurrentIndex, -1);
+  EXPECT_EQ(sglCurrent._frameBuffer, nullptr);
+}
+
+TEST_F(Drawables, ErrorResets) {
+  Make(4, 4);
+  sglVertex2(1, 1);  // outside sglBegin/sglEnd
+  EXPECT_EQ(sglError, sglOpBadParameters);
+  sglEnd();
+  EXPECT_EQ(sglError, sglOpBadParameters);  // a successful end leaves it
+  sglSetColor(clRed);
+  EXPECT_EQ(sglError, sglOpBadParameters);
+  sglBegin(sglPoints);
+  EXPECT_EQ(sglError, sglOpOk);
+  sglError = sglOpOutOfMemory;
+  sglVertex2(1, 1);
+  EXPECT_EQ(sglError, sglOpOk);
+  sglEnd();
+  sglVertex2(1, 1);  // a vertex after sglEnd
+  EXPECT_EQ(sglError, sglOpBadParameters);
+}
+
+TEST_F(Drawables, NameTables) {
+  EXPECT_STREQ(sglElementNames[sglNone], "");
+  EXPECT_STREQ(sglElementNames[sglTriangleFan], "TriangleFan");
+  EXPECT_STREQ(sglElementNames[sglFergusonCurve], "FergusonCurve");
+  EXPECT_STREQ(sglErrorMessages[sglOpOk], "Ok");
+  EXPECT_STREQ(sglErrorMessages[sglOpOutOfMemory], "Out of Memory");
+  EXPECT_STREQ(sglErrorMessages[sglOpBeginMissed], "Begin Missed");
+}

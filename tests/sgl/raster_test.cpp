@@ -1,0 +1,277 @@
+// Points, lines and filled areas: element bookkeeping, clipping, colour stepping, Bresenham
+// and the scan converter, mostly as small pictures where every pixel is fixed.
+#include <cmath>
+
+#include "sgl_fixture.h"
+
+using Raster = SglTest;
+using Rows = std::vector<std::string>;
+
+TEST_F(Raster, SinglePixelLineAndOutsideLine) {
+  Make(10, 10);
+  sglBegin(sglLines);
+  V(5, 5);
+  V(5, 5);
+  V(-20, 3);  // wholly left of the picture
+  V(-2, 8);
+  V(3, 20);  // wholly below row 9
+  V(8, 12);
+  sglEnd();
+  EXPECT_EQ(Lit(), 1);
+  EXPECT_EQ(Pixel(5, 5), 0x00FFFFFFu);
+}
+
+TEST_F(Raster, BresenhamShapes) {
+  Make(7, 4);
+  sglBegin(sglLines);
+  V(0, 0);  // x-major: both ends drawn
+  V(5, 2);
+  V(6, 3);  // y-major diagonal
+  V(3, 0);
+  sglEnd();
+  EXPECT_EQ(Picture(), (Rows{"##.#...",
+                             "..###..",
+                             "....##.",
+                             "......#"}));
+}
+
+TEST_F(Raster, OddLineVerticesAndStrips) {
+  Make(6, 6);
+  sglBegin(sglLines);
+  V(0, 0);
+  V(5, 0);
+  V(0, 5);  // no partner: ignored
+  sglEnd();
+  EXPECT_EQ(Lit(), 6);
+
+  Make(6, 6);
+  sglBegin(sglLineStrip);
+  V(0, 0);
+  V(5, 0);
+  V(5, 5);
+  sglEnd();  // a strip does not close
+  EXPECT_EQ(Picture(), (Rows{"######", ".....#", ".....#", ".....#", ".....#", ".....#"}));
+
+  Make(6, 6);
+  sglBegin(sglLineLoop);
+  V(0, 0);
+  V(5, 0);
+  V(5, 5);
+  sglEnd();
+  EXPECT_EQ(Picture(), (Rows{"######", ".#...#", "..#..#", "...#.#", "....##", ".....#"}));
+}
+
+TEST_F(Raster, LineLoopOfOneVertexPlotsAtEnd) {
+  Make(5, 5);
+  sglBegin(sglLineLoop);
+  V(2, 3);
+  EXPECT_EQ(Lit(), 0);
+  sglEnd();
+  EXPECT_EQ(Picture(), (Rows{".....", ".....", ".....", "..#..", "....."}));
+}
+
+TEST_F(Raster, ColourRampOf255Steps) {
+  Make(256, 1);
+  sglBegin(sglLines);
+  SetBGR(0, 0, 0);
+  V(0, 0);
+  SetBGR(255, 255, 255);
+  V(255, 0);
+  sglEnd();
+  for (int x = 0; x < 256; ++x) ASSERT_EQ(Pixel(x, 0), uint32_t(x) * 0x010101u) << x;
+}
+
+TEST_F(Raster, ColourStepsAndAlphaOfTheFirstEnd) {
+  Make(4, 1);
+  sglBegin(sglLines);
+  sglCurrent.Color.Value = 0x11000000;  // alpha of the first end
+  V(0, 0);
+  sglCurrent.Color.Value = 0x22000064;  // blue 100
+  V(3, 0);
+  sglEnd();
+  // (100 * 65536) div 3 per step, read back rounding half up: 0, 33, 67, 100.
+  EXPECT_EQ(Pixel(0, 0), 0x11000000u);
+  EXPECT_EQ(Pixel(1, 0), 0x11000021u);
+  EXPECT_EQ(Pixel(2, 0), 0x11000043u);
+  EXPECT_EQ(Pixel(3, 0), 0x11000064u);
+  // A one-pixel line takes the average of its ends, alpha included, rounded down.
+  sglBegin(sglLines);
+  sglCurrent.Color.Value = 0x11000001;
+  V(1, 0);
+  sglCurrent.Color.Value = 0x22000004;
+  V(1, 0);
+  sglEnd();
+  EXPECT_EQ(Pixel(1, 0), 0x19000002u);
+}
+
+// A cut end takes the colour of its point on the line; the left cut truncates.
+TEST_F(Raster, ClippedEndMixesColours) {
+  Make(8, 5);
+  sglBegin(sglLines);
+  SetBGR(0, 0, 0);
+  V(-5, 2);
+  SetBGR(100, 0, 0);
+  V(5, 2);
+  sglEnd();
+  // Cut at x = 0, half the line left: colour 50, then steps of 10.
+  uint32_t want[] = {50, 60, 70, 80, 90, 100, 0, 0};
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(Pixel(x, 2), want[x]) << x;
+}
+
+// Below row 0 the cut rounds to the nearest; past the last row it truncates.
+TEST_F(Raster, ClipCutRounding) {
+  Make(5, 4);
+  sglBegin(sglLines);
+  V(0, -3);  // reaches row 0 at x = 1.5: rounded to 2
+  V(3, 3);
+  sglEnd();
+  EXPECT_EQ(Picture(), (Rows{"..#..", "..#..", "...#.", "...#."}));
+
+  Make(5, 4);
+  sglBegin(sglLines);
+  V(0, 0);  // reaches row 3 at x = 1.5: truncated to 1
+  V(3, 6);
+  sglEnd();
+  EXPECT_EQ(Picture(), (Rows{"#....", "#....", ".#...", ".#..."}));
+}
+
+TEST_F(Raster, PointsInsideTheClippingRectangleOnly) {
+  Make(4, 3);
+  sglBegin(sglPoints);
+  for (auto [x, y] : {std::pair{0, 0}, {3, 2}, {-1, 0}, {4, 1}, {1, -1}, {2, 3}, {1, 1}}) V(x, y);
+  sglEnd();
+  EXPECT_EQ(Picture(), (Rows{"#...", ".#..", "...#"}));
+}
+
+// Filling: spans from edge to edge, both ends included; the row of the largest y stays empty.
+TEST_F(Raster, FilledRectangleAndTriangle) {
+  Make(7, 6);
+  sglBegin(sglPolygon);
+  V(1, 1);
+  V(5, 1);
+  V(5, 4);
+  V(1, 4);
+  sglEnd();
+  EXPECT_EQ(Picture(), (Rows{".......", ".#####.", ".#####.", ".#####.", ".......", "......."}));
+
+  Make(8, 8);
+  sglBegin(sglTriangles);
+  V(0, 0);
+  V(6, 0);
+  V(0, 6);
+  sglEnd();
+  EXPECT_EQ(Picture(), (Rows{"#######.", "######..", "#####...", "####....", "###.....", "##......",
+                             "........", "........"}));
+}
+
+TEST_F(Raster, FlatTriangleDrawsNothing) {
+  Make(8, 4);
+  sglBegin(sglTriangles);
+  V(0, 2);
+  V(7, 2);
+  V(3, 2);
+  sglEnd();
+  EXPECT_EQ(Lit(), 0);
+}
+
+TEST_F(Raster, FillInterpolatesColours) {
+  Make(6, 3);
+  sglBegin(sglPolygon);
+  SetBGR(0, 0, 0);
+  V(0, 0);
+  SetBGR(250, 0, 0);
+  V(5, 0);
+  V(5, 3);
+  SetBGR(0, 0, 0);
+  V(0, 3);
+  sglEnd();
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(Pixel(x, y), uint32_t(50 * x)) << x << "," << y;
+}
+
+TEST_F(Raster, FillCoveringMoreThanThePicture) {
+  Make(10, 10);
+  sglBegin(sglTriangles);
+  V(-1000, -1000);
+  V(3000, -1000);
+  V(-1000, 3000);
+  sglEnd();
+  EXPECT_EQ(Lit(), 100);
+}
+
+// A strip fills (1,2,3), (2,3,4), (3,4,5) and a fan (1,2,3), (1,3,4), (1,4,5): the same
+// words as those triangles drawn one by one, colours included.
+TEST_F(Raster, StripAndFanTriangles) {
+  const double pts[5][2] = {{1, 1}, {14, 2}, {3, 9}, {12, 12}, {2, 15}};
+  auto vertex = [&](int i) {
+    SetBGR(uint8_t(40 * (i + 1)), uint8_t(200 - 30 * i), uint8_t(17 * i));
+    V(pts[i][0], pts[i][1]);
+  };
+  struct Case {
+    sglEElementType type;
+    int tris[3][3];
+  } cases[] = {{sglTriangleStrip, {{0, 1, 2}, {1, 2, 3}, {2, 3, 4}}},
+               {sglTriangleFan, {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}}}};
+  for (const Case& c : cases) {
+    Make(16, 16);
+    sglBegin(c.type);
+    for (int i = 0; i < 5; ++i) vertex(i);
+    sglEnd();
+    std::vector<uint32_t> got = Words();
+    Make(16, 16);
+    sglBegin(sglTriangles);
+    for (auto& t : c.tris)
+      for (int i : t) vertex(i);
+    sglEnd();
+    EXPECT_EQ(got, Words()) << sglElementNames[c.type];
+    EXPECT_GT(Lit(), 100);
+  }
+}
+
+TEST_F(Raster, ElementTypesOutsideTheTableAreRefused) {
+  Make(4, 4);
+  sglBegin(sglEElementType(13));
+  EXPECT_EQ(sglError, sglOpBadParameters);
+  V(1, 1);
+  EXPECT_EQ(sglError, sglOpBadParameters);
+  sglBegin(sglEElementType(255));
+  V(1, 1);
+  sglEnd();
+  EXPECT_EQ(Lit(), 0);
+}
+
+// Vertices that are not finite, or map beyond the coordinate limit, are refused without
+// touching the element; the element goes on with the next good vertex.
+TEST_F(Raster, UnusableVerticesAreRefused) {
+  const double bad[] = {NAN, INFINITY, -INFINITY, 1e300, -1e12, 3e8};
+  Make(6, 6);
+  for (double b : bad) {
+    sglBegin(sglLines);
+    V(0, 0);
+    sglVertex2(b, 2);
+    EXPECT_EQ(sglError, sglOpBadParameters) << b;
+    sglVertex2(2, b);
+    EXPECT_EQ(sglError, sglOpBadParameters) << b;
+    V(5, 0);
+    EXPECT_EQ(sglError, sglOpOk);
+    sglEnd();
+  }
+  EXPECT_EQ(Picture()[0], "######");
+  EXPECT_EQ(Lit(), 6);
+}
+
+TEST_F(Raster, FarButAcceptedVerticesClip) {
+  Make(8, 8);
+  sglBegin(sglLines);
+  V(-2e8, 4);  // a horizontal line through the picture
+  V(2e8, 4);
+  sglEnd();
+  sglBegin(sglPolygon);
+  V(-2e8, -2e8);
+  V(2e8, -2e8);
+  V(2e8, 2);
+  V(-2e8, 2);
+  sglEnd();
+  EXPECT_EQ(Picture(), (Rows{"########", "########", "........", "........", "########", "........",
+                             "........", "........"}));
+}
