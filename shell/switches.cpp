@@ -1,18 +1,12 @@
 // The screen-saver switches and the values they set.
 #include "shell/switches.h"
 
-#include <cstdlib>
-
-#include "core/exceptions.h"
+#include "numbers/readers.h"
 #include "shell/params.h"
 #include "shell/processargs.h"
 
 void ReadWindowHandle(const std::string& Text, TWindowHandle& Handle) {
-  // TRANSITIONAL: plain decimal reading until the numeric reader is in the tree.
-  char* end = nullptr;
-  long long v = std::strtoll(Text.c_str(), &end, 10);
-  if (Text.empty() || *end) throw EConvertError("'" + Text + "' is not a valid integer value");
-  Handle = TWindowHandle(v < 0 ? 0 : v > 2147483647 ? 2147483647 : v);
+  Handle = TWindowHandle(TextToInteger(Text, nsIO, 0, 0, 2147483647, 1, nullptr));
 }
 
 void RegisterSaverSwitches() {
