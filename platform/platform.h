@@ -92,6 +92,11 @@ bool GetWindowRect(TWindowHandle Window, TRect& Rect);
 bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, const uint32_t* Pixels, int Stride);
 void ProcessPendingEvents();
 
+// ---- Fonts ---------------------------------------------------------------------------------------
+// The desktop's sans-serif family (DejaVu Sans on a fresh Debian) and its font file.
+std::string SystemUIFontFamily();
+std::string SystemUIFontFile(bool Bold = false);
+
 // ---- Sounds and the shell -------------------------------------------------------------------------
 // Plays a system event sound by its Windows name ("SystemQuestion", …); false when silent.
 bool PlaySystemSound(const std::string& EventName);

@@ -1,11 +1,51 @@
-// Program entry and run modes.
+// The program's main routine: names the application, registers the switches, reads the
+// command line, runs one run mode, and ends with exit code 0.
 #include "shell/entry.h"
 
-#include <cstdio>
-
-#include "core/version.h"
+#include "platform/platform.h"
+#include "saverwindow/app.h"
+#include "saverwindow/runmode.h"
+#include "saverwindow/saverapp.h"
+#include "services/messages.h"
+#include "shell/frame.h"
+#include "shell/install.h"
+#include "shell/params.h"
+#include "shell/preview.h"
+#include "shell/processargs.h"
+#include "shell/switches.h"
 
 int RunProgram(int argc, char** argv) {
-  std::printf("%s %s\n", ProductName, ProductVersion);
+  ApplicationTitle = "Plurix Saver";
+  SleepMs(100);
+  PreviousForeground = 0;
+  PreviewWindow = 0;
+  RunMode = rmNone;
+  SetProcessArguments(argc, argv);
+  SetProcessCommandLine(JoinCommandLine(argc, argv));
+  RegisterSaverSwitches();
+  // The frame registers these later; until then a token naming one is left for that reading.
+  DeferParamNames({"Log", "Help", "Minimized", "Exit"});
+  ReadCommandLine(ProcessCommandLine());
+  WindowsWillReadCommandLine = RunMode == rmExecuteSaver || RunMode == rmConfiguration;
+  InitializeCommon(RunMode == rmPreview);
+  if (RunMode != rmPreview) InitializeApplication();
+  if (RunMode == rmNone) {
+    int r = ShowMessageDialog("Select next action.", {}, 15, {"Run", "Install", "Uninstall", "Cancel"},
+                              mlConfirmation, false);
+    RunMode = r == 0 ? rmExecuteSaver : r == 1 ? rmInstall : r == 2 ? rmUninstall : rmNone;
+  }
+  switch (RunMode) {
+    case rmExecuteSaver:
+    case rmConfiguration:
+      RunSaverWindows();
+      if (RunMode == rmExecuteSaver && PreviousForeground) SetForegroundWindow(PreviousForeground);
+      break;
+    case rmPreview: RunPreview(PreviewWindow); break;
+    case rmSetPassword: SetSaverPassword(); break;
+    case rmInstall: InstallSaver(); break;
+    case rmUninstall: UninstallSaver(); break;
+    case rmNone: break;
+  }
+  FinalizeCommon();
   return 0;
 }

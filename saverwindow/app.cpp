@@ -1,0 +1,67 @@
+// Application object: display, main window, event loop and the message dialog hook.
+#include "saverwindow/app.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+
+#include <memory>
+#include <vector>
+
+#include "core/appicon.h"
+#include "platform/platform.h"
+#include "saverwindow/msgdlg.h"
+#include "services/messages.h"
+
+namespace {
+bool initialized = false;
+bool display = false;
+bool terminated = false;
+Fl_Window* mainForm = nullptr;
+std::string uiFont;
+std::string uiFontBold;
+std::vector<unsigned char> iconPixels;
+std::unique_ptr<Fl_RGB_Image> icon;
+}  // namespace
+
+void InitializeApplication() {
+  if (initialized) return;
+  initialized = true;
+  Fl::scheme("gtk+");
+  display = HasDisplay();
+  if (!display) return;
+  fl_open_display();
+  uiFont = SystemUIFontFamily();
+  uiFontBold = "B" + uiFont;
+  Fl::set_font(FL_HELVETICA, uiFont.c_str());
+  Fl::set_font(FL_HELVETICA_BOLD, uiFontBold.c_str());
+  std::vector<uint32_t> px = DrawApplicationIcon(32);
+  iconPixels.resize(px.size() * 4);
+  for (size_t i = 0; i < px.size(); ++i) {
+    iconPixels[4 * i] = (px[i] >> 16) & 0xFF;
+    iconPixels[4 * i + 1] = (px[i] >> 8) & 0xFF;
+    iconPixels[4 * i + 2] = px[i] & 0xFF;
+    iconPixels[4 * i + 3] = px[i] >> 24;
+  }
+  icon = std::make_unique<Fl_RGB_Image>(iconPixels.data(), 32, 32, 4);
+  Fl_Window::default_icon(icon.get());
+  if (!HasMessagePresenter()) SetMessagePresenter(ShowMessageHistoryDialog);
+}
+
+bool ApplicationHasDisplay() { return display; }
+
+void SetMainForm(Fl_Window* Window) { mainForm = Window; }
+Fl_Window* MainForm() { return mainForm; }
+
+void RunApplicationLoop() {
+  if (!display) return;
+  while (!terminated && Fl::first_window()) Fl::wait(1e20);
+}
+
+void TerminateApplication() {
+  terminated = true;
+  while (Fl_Window* w = Fl::first_window()) w->hide();
+}
+
+bool ApplicationTerminated() { return terminated; }

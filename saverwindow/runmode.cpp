@@ -1,0 +1,6 @@
+// Run-mode state.
+#include "saverwindow/runmode.h"
+
+TRunMode RunMode = rmNone;
+TWindowHandle PreviewWindow = 0;
+TWindowHandle PreviousForeground = 0;

@@ -1,0 +1,44 @@
+// Install, uninstall and the password change of the screen-saver contract.
+#include "shell/install.h"
+
+#include "core/version.h"
+#include "options/file.h"
+#include "options/paths.h"
+#include "platform/platform.h"
+#include "services/messages.h"
+#include "services/translate.h"
+#include "shell/frame.h"
+#include "saverwindow/runmode.h"
+
+std::string InstalledSaverFile() { return SysDir + SaverFileName + ".scr"; }
+
+bool InstallSaver() {
+  std::string target = InstalledSaverFile();
+  CreateDirEx(SysDir);
+  bool ok = CopyFile(ExeFileName, target, false);
+  ok = ok && CopyDir(WorkDir + "Languages/", SysDir + "Languages/");
+  ok = ok && CopyDir(WorkDir + "Sounds/", SysDir + "Sounds/");
+  ok = ok && CopyDir(WorkDir + "Graphics/", SysDir + "Graphics/");
+  if (RegKeyExists(rrCurrentUser, "Control Panel\\Desktop\\"))
+    RegWriteString(rrCurrentUser, "Control Panel\\Desktop\\", "SCRNSAVE.EXE", target);
+  if (ok) Information(ApplicationTitle + " " + Translate("successfully installed."));
+  return ok;
+}
+
+bool UninstallSaver() {
+  bool ok = DeleteFileEx(InstalledSaverFile());
+  ok = ok && RemoveDirsEx(SysDir + "Sounds/", true);
+  ok = ok && RemoveDirsEx(SysDir + "Graphics/", true);
+  if (ok) Information(ApplicationTitle + " " + Translate("successfully uninstalled."));
+  return ok;
+}
+
+void SetSaverPassword() {
+  void* entry = nullptr;
+  void* handle = nullptr;
+  if (LoadLibraryEntry(SysDir + "MPR.DLL", "PwdChangePasswordA", &entry, &handle)) {
+    using TPwdChange = uint32_t (*)(const char*, uint64_t, uint32_t, uint32_t);
+    reinterpret_cast<TPwdChange>(entry)("SCRSAVE", PreviewWindow, 0, 0);
+  }
+  FreeLibraryHandle(handle);
+}
