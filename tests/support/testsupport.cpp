@@ -123,3 +123,33 @@ int RunProgramWith(const std::vector<std::string>& Args, std::string* Out, int T
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return -WTERMSIG(status);
 }
+
+int SpawnProgram(const std::vector<std::string>& Args, const std::string& OutFile) {
+  std::vector<std::string> all{PLURIX_EXE};
+  all.insert(all.end(), Args.begin(), Args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, OutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, PLURIX_EXE, &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  return rc == 0 ? pid : -1;
+}
+
+int WaitProgram(int Pid, double TimeoutSeconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int64_t(TimeoutSeconds * 1000));
+  int status = 0;
+  for (;;) {
+    pid_t w = waitpid(Pid, &status, WNOHANG);
+    if (w == Pid) break;
+    if (w < 0) return -1000;
+    if (std::chrono::steady_clock::now() > deadline) return -999;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return -WTERMSIG(status);
+}

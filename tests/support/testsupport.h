@@ -34,5 +34,11 @@ class TScriptedAnswers {
   std::vector<TIgnore> Shown;
 };
 
+// Starts the program in the background (output discarded unless OutFile is given); returns its pid.
+int SpawnProgram(const std::vector<std::string>& Args, const std::string& OutFile = "/dev/null");
+// Waits for a started program; its exit code, -signal, or -999 when it did not end in time
+// (it is then left running).
+int WaitProgram(int Pid, double TimeoutSeconds);
+
 // Runs the program built beside the tests with arguments; returns its exit code, output in Out.
 int RunProgramWith(const std::vector<std::string>& Args, std::string* Out = nullptr, int TimeoutSeconds = 60);
