@@ -254,7 +254,12 @@ std::string TDIniFile::ReadString(const std::string& Section, const std::string&
 }
 
 void TDIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
-  *FindOrAddValue(Section, Ident) = Value;
+  std::string& stored = *FindOrAddValue(Section, Ident);
+  stored = Value;
+  // A line break would end the key in the file and let the rest of the value be read back as
+  // other keys or sections; multi-line values are escape-coded by RWMultilineString instead.
+  for (char& c : stored)
+    if (c == '\r' || c == '\n') c = ' ';
 }
 
 bool TDIniFile::ReadBool(const std::string& Section, const std::string& Ident, bool Default) {

@@ -94,7 +94,8 @@ class TDIniFile : public TDFile {
   // "name=value" per key of the section; Strings is cleared first.
   void ReadSection(const std::string& Section, std::vector<std::string>& Strings);
 
-  // Typed reads and writes. Every write marks the file unsaved.
+  // Typed reads and writes. Every write marks the file unsaved. A line break cannot be stored
+  // in a value (it is written as a space); multi-line texts go through RWMultilineString.
   std::string ReadString(const std::string& Section, const std::string& Ident, const std::string& Default);
   void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value);
   bool ReadBool(const std::string& Section, const std::string& Ident, bool Default);
