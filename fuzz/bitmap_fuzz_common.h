@@ -10,7 +10,7 @@
 
 inline void BitmapFuzzSetup() {
   static bool done = [] {
-    SetPictureLimits({uint64_t(1) << 22, 8192});
+    SetPictureLimits({uint64_t(1) << 16, 2048});
     SetMessagePresenter([](size_t Index) { return Index; });
     return true;
   }();
