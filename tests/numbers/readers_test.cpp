@@ -7,7 +7,7 @@
 #include "numbers/numtext.h"
 #include "numbers/parser.h"
 #include "numbers/readers.h"
-#include "support/testsupport.h"
+#include "testsupport.h"
 
 namespace {
 

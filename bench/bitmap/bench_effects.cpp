@@ -1,0 +1,145 @@
+// Effects in Bmp over a 1920 × 1080 frame beside memcpy of the same frame and pixman's OVER
+// with a solid mask; generated fills beside pixman_fill. Every fast result is checked bit for
+// bit against the plain per-byte rules first.
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <array>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "bitmap/dbitmap.h"
+#include "bitmap/effectmath.h"
+#include "core/random.h"
+
+namespace {
+constexpr int kW = 1920, kH = 1080;
+
+void Noise(TDBitmap& B, uint32_t Seed) {
+  B.SetSize(kW, kH, clNone);
+  uint32_t s = Seed;
+  auto* p = reinterpret_cast<uint32_t*>(B.GLData());
+  for (size_t i = 0; i < size_t(kW) * kH; i++) p[i] = (s = s * 1664525u + 1013904223u) ^ (s >> 13);
+}
+
+struct TFrames {
+  TDBitmap Src, Dst, Work;
+  TFrames() {
+    Noise(Src, 1);
+    Noise(Dst, 2);
+    Work.FromBitmap(Dst);
+  }
+};
+TFrames& Frames() {
+  static TFrames f;
+  return f;
+}
+
+// The copy the row tables must equal, written per byte.
+bool CheckBmp(TEffect E) {
+  TFrames& f = Frames();
+  f.Work.FromBitmap(f.Dst);
+  f.Work.Bmp(0, 0, &f.Src, E);
+  const auto* d = reinterpret_cast<const uint32_t*>(f.Dst.GLData());
+  const auto* s = reinterpret_cast<const uint32_t*>(f.Src.GLData());
+  const auto* w = reinterpret_cast<const uint32_t*>(f.Work.GLData());
+  for (size_t i = 0; i < size_t(kW) * kH; i++)
+    if (w[i] != EffectPixelRef(E, d[i], s[i], erDown, ntSource)) return false;
+  return true;
+}
+
+void BM_Memcpy(benchmark::State& st) {
+  TFrames& f = Frames();
+  for (auto _ : st) {
+    std::memcpy(f.Work.GLData(), f.Src.GLData(), size_t(f.Src.DataSize()));
+    benchmark::ClobberMemory();
+  }
+  st.SetBytesProcessed(st.iterations() * f.Src.DataSize());
+}
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond);
+
+void BM_BmpEffect(benchmark::State& st) {
+  TEffect e = TEffect(st.range(0));
+  st.SetLabel(EffectNames[e]);
+  if (!CheckBmp(e)) {
+    st.SkipWithError("differs from the plain rules");
+    return;
+  }
+  TFrames& f = Frames();
+  for (auto _ : st) {
+    f.Work.Bmp(0, 0, &f.Src, e);
+    benchmark::ClobberMemory();
+  }
+  st.SetBytesProcessed(st.iterations() * f.Src.DataSize());
+}
+BENCHMARK(BM_BmpEffect)->DenseRange(0, EffectCount - 1)->Unit(benchmark::kMicrosecond);
+
+// The plain x86-64 build of the same loops (this file is compiled without AVX2).
+template <TEffect E>
+void PlainRows(uint32_t* d, const uint32_t* s, size_t n) {
+  for (size_t i = 0; i < n; i++) d[i] = CombinePixel<E, erDown, ntSource>(d[i], s[i]);
+}
+using TPlain = void (*)(uint32_t*, const uint32_t*, size_t);
+template <size_t... I>
+constexpr std::array<TPlain, sizeof...(I)> PlainTable(std::index_sequence<I...>) {
+  return {PlainRows<TEffect(I)>...};
+}
+void BM_BmpEffectPlainX86_64(benchmark::State& st) {
+  static constexpr auto table = PlainTable(std::make_index_sequence<EffectCount>());
+  TEffect e = TEffect(st.range(0));
+  st.SetLabel(EffectNames[e]);
+  TFrames& f = Frames();
+  auto* d = reinterpret_cast<uint32_t*>(f.Work.GLData());
+  const auto* s = reinterpret_cast<const uint32_t*>(f.Src.GLData());
+  for (auto _ : st) {
+    for (int y = 0; y < kH; y++) table[e](d + size_t(y) * kW, s + size_t(y) * kW, kW);
+    benchmark::ClobberMemory();
+  }
+  st.SetBytesProcessed(st.iterations() * f.Src.DataSize());
+}
+BENCHMARK(BM_BmpEffectPlainX86_64)->DenseRange(0, EffectCount - 1)->Unit(benchmark::kMicrosecond);
+
+// pixman's OVER of the source through a solid mask of weight n/16: the same blend it would do.
+void BM_PixmanOverSolidMask(benchmark::State& st) {
+  int n = int(st.range(0));
+  TFrames& f = Frames();
+  pixman_image_t* src = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(f.Src.GLData()), kW * 4);
+  pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(f.Work.GLData()), kW * 4);
+  pixman_color_t c = {0, 0, 0, uint16_t(n * 65535 / 16)};
+  pixman_image_t* mask = pixman_image_create_solid_fill(&c);
+  for (auto _ : st) {
+    pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 0, 0, kW, kH);
+    benchmark::ClobberMemory();
+  }
+  pixman_image_unref(mask);
+  pixman_image_unref(src);
+  pixman_image_unref(dst);
+  st.SetBytesProcessed(st.iterations() * f.Src.DataSize());
+}
+BENCHMARK(BM_PixmanOverSolidMask)->DenseRange(1, 15)->Unit(benchmark::kMicrosecond);
+
+void BM_PixmanFill(benchmark::State& st) {
+  TFrames& f = Frames();
+  for (auto _ : st) {
+    pixman_fill(reinterpret_cast<uint32_t*>(f.Work.GLData()), kW, 32, 0, 0, kW, kH, 0x00336699);
+    benchmark::ClobberMemory();
+  }
+  st.SetBytesProcessed(st.iterations() * f.Src.DataSize());
+}
+BENCHMARK(BM_PixmanFill)->Unit(benchmark::kMicrosecond);
+
+void BM_GenerateRGB(benchmark::State& st) {
+  TGenFunc g = TGenFunc(st.range(0));
+  st.SetLabel(GenFuncNames[g]);
+  TFrames& f = Frames();
+  TColor c[4] = {0x102030, 0xF0E0D0, 0x00FF00, 0xFF00FF};
+  SetRandSeed(1);
+  for (auto _ : st) {
+    f.Work.GenerateRGB(g, c, ef16);
+    benchmark::ClobberMemory();
+  }
+  st.SetBytesProcessed(st.iterations() * f.Src.DataSize());
+}
+BENCHMARK(BM_GenerateRGB)->Arg(gfSpecHorz)->Arg(gfFade2x)->Arg(gfFadeHorz)->Unit(benchmark::kMicrosecond);
+}  // namespace

@@ -1,0 +1,171 @@
+// Resize beside libswscale's area scaler (accurate rounding), checked against the exact
+// integer area average; picture loading beside the bare libjpeg-turbo and libpng decodes of the
+// same bytes into B, G, R, X rows.
+#include <benchmark/benchmark.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include "bitmap/dbitmap.h"
+
+namespace {
+// A photograph-like picture: smooth gradients with a little noise.
+void Photo(TDBitmap& B, int W, int H) {
+  B.SetSize(W, H, clNone);
+  uint32_t s = 7;
+  for (int y = 0; y < H; y++) {
+    auto* p = reinterpret_cast<uint32_t*>(B.GetPixelAddr(0, y));
+    for (int x = 0; x < W; x++) {
+      s = s * 1664525u + 1013904223u;
+      uint32_t n = (s >> 28) & 7;
+      p[x] = ((x * 255 / W + n) & 255) | (((y * 255 / H + n) & 255) << 8) | ((((x + y) * 255 / (W + H)) & 255) << 16);
+    }
+  }
+}
+
+// The exact area average of one target pixel, from the definition.
+uint32_t ExactPixel(const TDBitmap& S, uint64_t NX, uint64_t NY, uint64_t i, uint64_t c) {
+  uint64_t W = S.Width(), H = S.Height(), sum[3] = {0, 0, 0};
+  for (uint64_t y = c * H / NY; y <= ((c + 1) * H - 1) / NY; y++)
+    for (uint64_t x = i * W / NX; x <= ((i + 1) * W - 1) / NX; x++) {
+      uint64_t ow = std::min((x + 1) * NX, (i + 1) * W) - std::max(x * NX, i * W);
+      uint64_t oh = std::min((y + 1) * NY, (c + 1) * H) - std::max(y * NY, c * H);
+      uint32_t p = S.GetPixelAddr(int(x), int(y))->Value;
+      for (int k = 0; k < 3; k++) sum[k] += ((p >> (8 * k)) & 255) * ow * oh;
+    }
+  uint32_t r = 0;
+  for (int k = 0; k < 3; k++) r |= uint32_t((2 * sum[k] + W * H) / (2 * W * H)) << (8 * k);
+  return r;
+}
+
+void BM_Resize(benchmark::State& st) {
+  int w = int(st.range(0)), h = int(st.range(1));
+  TDBitmap src, dst;
+  Photo(src, w, h);
+  dst.Resize(1024, 768, &src);
+  for (int y = 0; y < 768; y++)
+    for (int x = 0; x < 1024; x++)
+      if (dst.GetPixelAddr(x, y)->Value != ExactPixel(src, 1024, 768, uint64_t(x), uint64_t(y))) {
+        st.SkipWithError("differs from the exact area average");
+        return;
+      }
+  for (auto _ : st) {
+    dst.Resize(1024, 768, &src);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Resize)->Args({4000, 3000})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+void BM_SwscaleArea(benchmark::State& st) {
+  int w = int(st.range(0)), h = int(st.range(1));
+  TDBitmap src, dst;
+  Photo(src, w, h);
+  dst.SetSize(1024, 768, clNone);
+  SwsContext* ctx = sws_getContext(w, h, AV_PIX_FMT_BGRA, 1024, 768, AV_PIX_FMT_BGRA,
+                                   SWS_AREA | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
+  // Top row first for both, as the store is addressed.
+  const uint8_t* in[4] = {reinterpret_cast<const uint8_t*>(src.Data())};
+  int inStride[4] = {-src.ByteX()};
+  uint8_t* out[4] = {reinterpret_cast<uint8_t*>(dst.Data())};
+  int outStride[4] = {-dst.ByteX()};
+  for (auto _ : st) {
+    sws_scale(ctx, in, inStride, 0, h, out, outStride);
+    benchmark::ClobberMemory();
+  }
+  sws_freeContext(ctx);
+}
+BENCHMARK(BM_SwscaleArea)->Args({4000, 3000})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+struct TFiles {
+  std::string Jpeg12M, Png1080;
+  TFiles() {
+    TDBitmap b;
+    Photo(b, 4000, 3000);
+    int32_t q = -90;
+    b.SaveToMemory(Jpeg12M, "jpg", q);
+    Photo(b, 1920, 1080);
+    b.SaveToMemory(Png1080, "png", q);
+  }
+};
+TFiles& Files() {
+  static TFiles f;
+  return f;
+}
+
+void BM_LoadJpeg12MP(benchmark::State& st) {
+  TDBitmap b;
+  for (auto _ : st) {
+    b.LoadFromMemory(Files().Jpeg12M, "jpg");
+    benchmark::ClobberMemory();
+  }
+  if (b.Width() != 4000) st.SkipWithError("not loaded");
+}
+BENCHMARK(BM_LoadJpeg12MP)->Unit(benchmark::kMillisecond);
+
+void BM_BareLibjpegTurbo(benchmark::State& st) {
+  std::vector<uint8_t> pixels(size_t(4000) * 3000 * 4);
+  std::vector<JSAMPROW> rows(3000);
+  for (int y = 0; y < 3000; y++) rows[size_t(y)] = &pixels[size_t(y) * 4000 * 4];
+  for (auto _ : st) {
+    jpeg_decompress_struct c;
+    jpeg_error_mgr e;
+    c.err = jpeg_std_error(&e);
+    jpeg_create_decompress(&c);
+    jpeg_mem_src(&c, reinterpret_cast<const unsigned char*>(Files().Jpeg12M.data()), Files().Jpeg12M.size());
+    jpeg_read_header(&c, TRUE);
+    c.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&c);
+    while (c.output_scanline < c.output_height) jpeg_read_scanlines(&c, &rows[c.output_scanline], c.output_height - c.output_scanline);
+    jpeg_finish_decompress(&c);
+    jpeg_destroy_decompress(&c);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_BareLibjpegTurbo)->Unit(benchmark::kMillisecond);
+
+void BM_LoadPng1080p(benchmark::State& st) {
+  TDBitmap b;
+  for (auto _ : st) {
+    b.LoadFromMemory(Files().Png1080, "png");
+    benchmark::ClobberMemory();
+  }
+  if (b.Width() != 1920) st.SkipWithError("not loaded");
+}
+BENCHMARK(BM_LoadPng1080p)->Unit(benchmark::kMillisecond);
+
+void BM_BareLibpng(benchmark::State& st) {
+  std::vector<uint8_t> pixels(size_t(1920) * 1080 * 4);
+  std::vector<png_bytep> rows(1080);
+  for (int y = 0; y < 1080; y++) rows[size_t(y)] = &pixels[size_t(y) * 1920 * 4];
+  struct TSrc { const std::string* B; size_t Pos; } src{&Files().Png1080, 0};
+  for (auto _ : st) {
+    src.Pos = 0;
+    png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(p);
+    if (setjmp(png_jmpbuf(p))) break;
+    png_set_read_fn(p, &src, [](png_structp pp, png_bytep out, size_t n) {
+      auto* s = static_cast<TSrc*>(png_get_io_ptr(pp));
+      std::memcpy(out, s->B->data() + s->Pos, n);
+      s->Pos += n;
+    });
+    png_read_info(p, info);
+    png_set_bgr(p);
+    png_set_filler(p, 0, PNG_FILLER_AFTER);
+    png_read_update_info(p, info);
+    png_read_image(p, rows.data());
+    png_read_end(p, nullptr);
+    png_destroy_read_struct(&p, &info, nullptr);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_BareLibpng)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,406 @@
+// TDIniFile: lazy loading, saving only changed text, section and key access, typed values, the
+// save timer and the program's one settings file.
+#include "options/inifile.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+
+#include "core/datetime.h"
+#include "core/exceptions.h"
+#include "numbers/numtext.h"
+#include "numbers/readers.h"
+#include "options/file.h"
+#include "options/filewatch.h"
+#include "options/paths.h"
+#include "platform/platform.h"
+
+TDIniFile* MainIni = nullptr;
+
+void CreateMainIni() {
+  if (!MainIni) MainIni = new TDIniFile(MainIniFileName);
+}
+
+void FreeMainIni() {
+  delete MainIni;
+  MainIni = nullptr;
+}
+
+// ---- The file chain --------------------------------------------------------------------------
+
+void TRWFile::SetFileName(const std::string& FileName) {
+  FFileName = FileName;
+  RWData(false);
+}
+
+TDFile::TDFile() : FTimerStart(TimerNowMs()) {}
+
+int64_t TDFile::TimerNowMs() {
+  const int64_t f = PerformanceFrequency();
+  return f >= 1000 ? PerformanceCounter() / (f / 1000) : PerformanceCounter();
+}
+
+bool TDFile::SaveIfDue(int64_t NowMs) {
+  if (!FTimerEnabled || NowMs - FTimerStart < int64_t(FSaveInterval)) return false;
+  FTimerStart = NowMs;
+  TimerTick();
+  return true;
+}
+
+void TDFile::TimerTick() {
+  Unwatch();
+  try {
+    RWData(true);
+  } catch (...) {
+    Watch();
+    throw;
+  }
+  Watch();
+}
+
+TDIniFile::TDIniFile(const std::string& FileName) {
+  SetFileName(FileName);
+  FFileSaved = true;
+}
+
+TDIniFile::~TDIniFile() {
+  if (!FFileSaved) Save();
+  StopTimer();
+  Unwatch();
+  FRWList.clear();
+  FSections.clear();
+}
+
+void TDIniFile::Watch() {
+  WatchFile(this, FFileName, [this] { RWData(false); });
+}
+
+void TDIniFile::Unwatch() { UnwatchFile(this); }
+
+void TDIniFile::RWData(bool Save) {
+  if (!Save) {
+    FreeData();
+    FInMemory = false;
+  }
+  // A callback may register or unregister others: walk by index over the live list.
+  for (size_t i = 0; i < FRWList.size(); ++i) FRWList[i](Save);
+  if (Save) this->Save();
+}
+
+void TDIniFile::FreeData() {
+  TIniSections().swap(FSections);
+  FInMemory = true;
+  FFileSaved = false;
+}
+
+bool TDIniFile::LoadFromFile(const std::string& FileName) {
+  if (!FileName.empty()) FFileName = FileName;
+  // Values written while an earlier load failed stay, and stay unsaved.
+  const bool hadData = !FSections.empty();
+  if (!FileExists(FFileName)) {
+    FInMemory = true;
+    if (!hadData) FFileSaved = true;
+    Watch();
+    return true;
+  }
+  std::string text;
+  if (!ReadFileToString(FFileName, text)) {
+    FInMemory = false;
+    return false;
+  }
+  ParseIniText(text, FSections);
+  FInMemory = true;
+  if (!hadData) FFileSaved = true;
+  Watch();
+  return true;
+}
+
+bool TDIniFile::SaveToFile(const std::string& FileName) {
+  EnsureLoaded();
+  if (!FInMemory) {
+    // The file exists but could not be read: writing memory alone would destroy it.
+    FFileSaved = false;
+    return false;
+  }
+  const bool ok = WriteStringToFile(FileName, IniText(FSections), false, fcUTF8);
+  FFileSaved = ok;
+  if (ok && FileName == FFileName) UpdateWatchedFileTime(this);
+  return ok;
+}
+
+int32_t TDIniFile::SectionCount() {
+  EnsureLoaded();
+  return int32_t(FSections.size());
+}
+
+const TIniSections& TDIniFile::Sections() {
+  EnsureLoaded();
+  return FSections;
+}
+
+// ---- Sections and keys ----------------------------------------------------------------------
+
+void TDIniFile::AddSection(const std::string& Section) {
+  EnsureLoaded();
+  GrowFor(FSections, FSections.size() + 1);
+  FSections.emplace_back();
+  FSections.back().Name = Section;
+  Changed();
+}
+
+void TDIniFile::EmptySection(const std::string& Section) {
+  const int32_t s = GetSectionIndex(Section);
+  if (s < 0) return;
+  TKeys().swap(FSections[size_t(s)].Keys);
+  Changed();
+}
+
+void TDIniFile::DeleteSection(const std::string& Section) {
+  const int32_t s = GetSectionIndex(Section);
+  if (s < 0) return;
+  FSections.erase(FSections.begin() + s);
+  Changed();
+}
+
+void TDIniFile::DeleteValue(const std::string& Section, const std::string& Ident) {
+  const int32_t s = GetSectionIndex(Section);
+  const int32_t v = GetValueIndex(s, Ident);
+  if (v < 0) return;
+  TKeys& keys = FSections[size_t(s)].Keys;
+  keys.erase(keys.begin() + v);
+  Changed();
+}
+
+void TDIniFile::AddValue(int32_t SectionIndex, const std::string& Ident) {
+  EnsureLoaded();
+  if (SectionIndex < 0 || size_t(SectionIndex) >= FSections.size()) return;
+  TKeys& keys = FSections[size_t(SectionIndex)].Keys;
+  GrowFor(keys, keys.size() + 1);
+  keys.push_back({Ident, std::string()});
+  Changed();
+}
+
+int32_t TDIniFile::GetSectionIndex(const std::string& Section) {
+  EnsureLoaded();
+  for (size_t i = 0; i < FSections.size(); ++i)
+    if (FSections[i].Name == Section) return int32_t(i);
+  return -1;
+}
+
+std::string TDIniFile::GetSectionName(int32_t SectionIndex) {
+  EnsureLoaded();
+  if (SectionIndex < 0 || size_t(SectionIndex) >= FSections.size()) return std::string();
+  return FSections[size_t(SectionIndex)].Name;
+}
+
+bool TDIniFile::SectionExists(const std::string& Section) { return GetSectionIndex(Section) >= 0; }
+
+int32_t TDIniFile::GetValueIndex(int32_t SectionIndex, const std::string& Ident) {
+  EnsureLoaded();
+  if (SectionIndex < 0 || size_t(SectionIndex) >= FSections.size()) return -1;
+  const TKeys& keys = FSections[size_t(SectionIndex)].Keys;
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (keys[i].Name == Ident) return int32_t(i);
+  return -1;
+}
+
+bool TDIniFile::ValueExists(const std::string& Section, const std::string& Ident) {
+  return GetValueIndex(GetSectionIndex(Section), Ident) >= 0;
+}
+
+std::string TDIniFile::GetKeyValue(int32_t SectionIndex, int32_t ValueIndex) {
+  EnsureLoaded();
+  if (SectionIndex < 0 || size_t(SectionIndex) >= FSections.size()) return std::string();
+  const TKeys& keys = FSections[size_t(SectionIndex)].Keys;
+  if (ValueIndex < 0 || size_t(ValueIndex) >= keys.size()) return std::string();
+  return keys[size_t(ValueIndex)].Value;
+}
+
+void TDIniFile::ReadSection(const std::string& Section, std::vector<std::string>& Strings) {
+  Strings.clear();
+  const int32_t s = GetSectionIndex(Section);
+  if (s < 0) return;
+  const TKeys& keys = FSections[size_t(s)].Keys;
+  Strings.reserve(keys.size());
+  for (const TStringPair& k : keys) Strings.push_back(k.Name + "=" + k.Value);
+}
+
+const std::string* TDIniFile::FindValue(const std::string& Section, const std::string& Ident) {
+  const int32_t s = GetSectionIndex(Section);
+  const int32_t v = GetValueIndex(s, Ident);
+  return v < 0 ? nullptr : &FSections[size_t(s)].Keys[size_t(v)].Value;
+}
+
+std::string* TDIniFile::FindOrAddValue(const std::string& Section, const std::string& Ident) {
+  int32_t s = GetSectionIndex(Section);
+  if (s < 0) {
+    AddSection(Section);
+    s = int32_t(FSections.size()) - 1;
+  }
+  int32_t v = GetValueIndex(s, Ident);
+  if (v < 0) {
+    AddValue(s, Ident);
+    v = FSections[size_t(s)].KeyCount() - 1;
+  }
+  Changed();
+  return &FSections[size_t(s)].Keys[size_t(v)].Value;
+}
+
+// ---- Typed values ----------------------------------------------------------------------------
+
+std::string TDIniFile::ReadString(const std::string& Section, const std::string& Ident, const std::string& Default) {
+  const std::string* v = FindValue(Section, Ident);
+  return v ? *v : Default;
+}
+
+void TDIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
+  std::string& stored = *FindOrAddValue(Section, Ident);
+  stored = Value;
+  // A line break would end the key in the file and let the rest of the value be read back as
+  // other keys or sections; multi-line values are escape-coded by RWMultilineString instead.
+  for (char& c : stored)
+    if (c == '\r' || c == '\n') c = ' ';
+}
+
+bool TDIniFile::ReadBool(const std::string& Section, const std::string& Ident, bool Default) {
+  return ReadNum(Section, Ident, int32_t(Default ? 1 : 0)) != 0;
+}
+
+void TDIniFile::WriteBool(const std::string& Section, const std::string& Ident, bool Value) {
+  WriteString(Section, Ident, Value ? "1" : "0");
+}
+
+int32_t TDIniFile::ReadNum(const std::string& Section, const std::string& Ident, int32_t Default) {
+  const std::string* v = FindValue(Section, Ident);
+  return v ? IniTextToInt32(*v, Default) : Default;
+}
+
+void TDIniFile::WriteNum(const std::string& Section, const std::string& Ident, int32_t Value) {
+  WriteString(Section, Ident, std::to_string(Value));
+}
+
+int64_t TDIniFile::ReadNum(const std::string& Section, const std::string& Ident, int64_t Default) {
+  const std::string* v = FindValue(Section, Ident);
+  return v ? IniTextToInt64(*v, Default) : Default;
+}
+
+void TDIniFile::WriteNum(const std::string& Section, const std::string& Ident, int64_t Value) {
+  WriteString(Section, Ident,
+              Value == INT64_MIN || Value == INT64_MAX ? std::string("Out of 64-bit range") : std::to_string(Value));
+}
+
+long double TDIniFile::ReadNum(const std::string& Section, const std::string& Name, long double Default) {
+  const std::string* v = FindValue(Section, Name);
+  if (!v || v->empty()) return Default;
+  return TextToExtended(*v, nsIO, nullptr, -LDBL_MAX, Default, LDBL_MAX);
+}
+
+void TDIniFile::WriteNum(const std::string& Section, const std::string& Name, long double Value) {
+  WriteString(Section, Name, IniFloatText(Value));
+}
+
+double TDIniFile::ReadDate(const std::string& Section, const std::string& Ident, double Default) {
+  const std::string* v = FindValue(Section, Ident);
+  return !v || v->empty() ? Default : IniTextToDate(*v);
+}
+
+void TDIniFile::WriteDate(const std::string& Section, const std::string& Ident, double Value) {
+  WriteString(Section, Ident, IniDateText(Value));
+}
+
+double TDIniFile::ReadTime(const std::string& Section, const std::string& Ident, double Default) {
+  const std::string* v = FindValue(Section, Ident);
+  return !v || v->empty() ? Default : IniTextToTime(*v);
+}
+
+void TDIniFile::WriteTime(const std::string& Section, const std::string& Ident, double Value) {
+  WriteString(Section, Ident, IniTimeText(Value));
+}
+
+double TDIniFile::ReadDateTime(const std::string& Section, const std::string& Ident, double Default) {
+  const std::string* v = FindValue(Section, Ident);
+  if (!v) return 0;
+  return v->empty() ? Default : IniTextToDateTime(*v);
+}
+
+void TDIniFile::WriteDateTime(const std::string& Section, const std::string& Ident, double Value) {
+  WriteString(Section, Ident, IniDateTimeText(Value));
+}
+
+// ---- Stored forms ----------------------------------------------------------------------------
+
+std::string IniFloatText(long double Value) {
+  if (std::isnan(Value)) return "NAN";
+  if (std::isinf(Value)) return Value < 0 ? "-INF" : "INF";
+  // The shared number text covers what fits in 64 bits; beyond that a float is a whole number
+  // and its digits are written out in full (no exponent).
+  if (std::fabs(Value) < 9.0e18L) {
+    TNumberBaseScope decimal(10, false);
+    return FloatToText(Value, 0);
+  }
+  char buf[LDBL_MAX_10_EXP + 16];
+  const int n = std::snprintf(buf, sizeof buf, "%.0Lf", Value);
+  return std::string(buf, n > 0 ? size_t(n) : 0);
+}
+
+namespace {
+
+std::string DatePartsText(const TDateTimeParts& p) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.Year, p.Month, p.Day);
+  return buf;
+}
+
+// Hours (at least two digits), minutes, seconds, and the milliseconds without trailing zeros.
+std::string TimePartsText(const TDateTimeParts& p) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p.Hour, p.Minute, p.Second);
+  std::string text = buf;
+  if (p.Millisecond) {
+    std::snprintf(buf, sizeof buf, ".%03d", p.Millisecond);
+    std::string milli = buf;
+    while (milli.back() == '0') milli.pop_back();
+    text += milli;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string IniDateText(double Value) {
+  if (Value == 0 || !std::isfinite(Value)) return std::string();
+  return DatePartsText(DecodeDateTime(std::trunc(Value)));
+}
+
+std::string IniTimeText(double Value) {
+  if (!std::isfinite(Value)) Value = 0;
+  // Only the time of day; a fraction that rounds up to a whole day is midnight.
+  return TimePartsText(DecodeDateTime(std::fabs(Value - std::trunc(Value))));
+}
+
+std::string IniDateTimeText(double Value) {
+  if (Value == 0 || !std::isfinite(Value)) return std::string();
+  const TDateTimeParts p = DecodeDateTime(Value);
+  return DatePartsText(p) + " " + TimePartsText(p);
+}
+
+double IniTextToTime(const std::string& Text) {
+  // Hours, minutes, seconds and an optional fraction; the duration reader raises on bad text.
+  return TextToMilliseconds(Text, 0, 0, nullptr, nsIO, UINT32_MAX) / 86400000.0;
+}
+
+double IniTextToDate(const std::string& Text) {
+  TParserMessages messages;
+  const double d = TextToDate(Text, nsIO, &messages);
+  if (messages.Count()) throw EConvertError(messages.ToString());
+  return d;
+}
+
+double IniTextToDateTime(const std::string& Text) {
+  const size_t space = Text.find(' ');
+  if (space == std::string::npos) return IniTextToDate(Text);
+  const double date = IniTextToDate(Text.substr(0, space));
+  const std::string time = Text.substr(space + 1);
+  // Before the epoch the time still counts forward from midnight.
+  return time.empty() ? date : date < 0 ? date - IniTextToTime(time) : date + IniTextToTime(time);
+}

@@ -1,0 +1,72 @@
+// The display options table with its defaults and ranges, and the startup-saver rule.
+#include "savers/displayoptions.h"
+
+#include <cmath>
+
+#include "core/random.h"
+#include "options/inifile.h"
+#include "platform/platform.h"
+
+// Names are empty here and filled from TDisplayOption by InitDisplayOptions.
+TOption DisplayOptions[DisplayOptionCount] = {
+    {"", vsCombo, {}, 3, 0, 4, "Same As Last Time\tAscending\tDescending\tSame Whole Day\tRandom"},
+    {"", vsCheck, {}, 1, 0, 1, ""},
+    {"", vsCheck, {}, 1, 0, 1, ""},
+    {"", vsCombo, {}, 0, 0, 2, "Interval\tFrequency\tCPU"},
+    {"", vsSpin, {}, 40, 0, 1000, ""},
+    {"", vsCheck, {}, 1, 0, 1, ""},
+    {"", vsCheck, {}, 1, 0, 1, ""},
+    {"", vsCheck, {}, 1, 0, 1, ""},
+    {"", vsCheck, {}, 1, 0, 1, ""},
+    {"", vsCheck, {}, 1, 0, 1, ""},
+    {"", vsCombo, {}, 1, 0, 1, "Flat\tSmooth"},
+    {"", vsCheck, {}, 0, 0, 1, ""},
+    {"", vsCheck, {}, 0, 0, 1, ""},
+    {"", vsCheck, {}, 1, 0, 1, ""},
+    {"", vsCheck, {}, 1, 0, 1, ""},
+    {"", vsCheck, {}, 1, 0, 1, ""},
+    {"", vsCheck, {}, 0, 0, 1, ""},
+    {"", vsCheck, {}, 1, 0, 1, ""},
+    {"", vsTime, {}, 600000, 0, 86399999, ""},
+};
+
+TParam DisplayParams[DisplayOptionCount];
+
+namespace {
+int32_t windowsCreated = 0;
+}
+
+void InitDisplayOptions() {
+  InitOptionNames(DisplayOptionTypeInfo, DisplayOptions, DisplayOptionCount - 1);
+  DefaultOptions(DisplayOptions, DisplayOptionCount, DisplayParams);
+}
+
+void RWDisplayOptions(TDIniFile& IniFile, bool Save) {
+  RWOptions(DisplayOptions, DisplayOptionCount, DisplayParams, IniFile, DisplayOptionsSection, Save);
+}
+
+TSaverMode StartupSaverMode(TSaverMode Stored, int32_t Choice, double Now, int32_t WindowsBefore) {
+  const int64_t m = Stored < SaverModeCount ? Stored : smBlank;
+  auto wrap = [](int64_t v) { return TSaverMode(((v % SaverModeCount) + SaverModeCount) % SaverModeCount); };
+  switch (Choice) {
+    case ssAscending: return wrap(m + 1);
+    // "Descending" steps to the previous mode.
+    case ssDescending: return wrap(m + SaverModeCount - 1);
+    case ssSameWholeDay: {
+      // Whole days of the local date, reduced before conversion so that no clock value overflows.
+      const double day = std::isfinite(Now) ? std::fmod(std::floor(Now), double(SaverModeCount)) : 0;
+      return wrap(int64_t(day) + WindowsBefore % SaverModeCount);
+    }
+    case ssRandom: return TSaverMode(Random(SaverModeCount));
+    default: return TSaverMode(m);
+  }
+}
+
+TSaverMode ChooseStartupSaver(TSaverMode Stored) {
+  const int32_t before = windowsCreated;
+  if (windowsCreated < INT32_MAX) ++windowsCreated;
+  return StartupSaverMode(Stored, DisplayParams[doStartupSaver].Num, NowLocalDateTime(), before);
+}
+
+int32_t SaverWindowsCreated() { return windowsCreated; }
+void ResetSaverWindowsCreated() { windowsCreated = 0; }
