@@ -12,6 +12,7 @@
 #include "core/appicon.h"
 #include "platform/platform.h"
 #include "saverwindow/msgdlg.h"
+#include "saverwindow/timerloop.h"
 #include "services/messages.h"
 
 namespace {
@@ -47,6 +48,7 @@ void InitializeApplication() {
   icon = std::make_unique<Fl_RGB_Image>(iconPixels.data(), 32, 32, 4);
   Fl_Window::default_icon(icon.get());
   if (!HasMessagePresenter()) SetMessagePresenter(ShowMessageHistoryDialog);
+  InstallTimerLoop();
 }
 
 bool ApplicationHasDisplay() { return display; }
