@@ -21,8 +21,9 @@ namespace {
 // Menus built from static item arrays keep the pointer they are given instead of a copy, so
 // translated captions must outlive every menu: they are kept here for the whole run.
 const char* KeepText(const std::string& Text) {
-  static std::unordered_set<std::string> texts;
-  return texts.insert(Text).first->c_str();
+  // Never destroyed: a menu may still be deleted while static objects are being destroyed.
+  static auto* texts = new std::unordered_set<std::string>;
+  return texts->insert(Text).first->c_str();
 }
 
 bool LanguageSelected() {
@@ -45,8 +46,8 @@ void TranslateTooltip(Fl_Widget* W) {
 }
 
 // Language menus whose check marks follow the dictionary; FLTK clears an entry when its menu
-// is deleted.
-std::list<Fl_Widget*> languageMenus;
+// is deleted. FLTK keeps the entries' addresses, so the list is never destroyed.
+std::list<Fl_Widget*>& languageMenus = *new std::list<Fl_Widget*>;
 
 void LanguageItemPicked(Fl_Widget*, void* Data) {
   if (TDictionary* d = GetDictionary()) d->SetLanguageIndex(int32_t(reinterpret_cast<intptr_t>(Data)));

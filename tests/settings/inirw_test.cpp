@@ -1,0 +1,355 @@
+// The read-or-write family, the callback registry, the periodic save and the reload of files
+// changed by other programs.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "options/file.h"
+#include "options/filewatch.h"
+#include "options/inifile.h"
+#include "testsupport.h"
+
+namespace {
+const std::string kMark = "\xEF\xBB\xBF";
+enum TFruit : uint8_t { frApple, frPear, frPlum };
+const char* const FruitNames[] = {"frApple", "frPear", "frPlum"};
+const TEnumTypeInfo FruitInfo = {"TFruit", FruitNames, 3};
+
+struct IniRWTest : ::testing::Test {
+  TTempDir dir;
+  TScriptedAnswers answers;
+  std::string name = dir.File("s.ini");
+  std::unique_ptr<TDIniFile> ini = std::make_unique<TDIniFile>(name);
+  void SetUp() override { ClearMessageHistory(); }
+};
+
+// A component with settings of its own, as the program's windows have.
+struct TComponent {
+  TDIniFile* Ini = nullptr;
+  std::string Section = "Comp";
+  int32_t Value = 1;
+  std::vector<bool> Calls;
+  void RW(bool Save) {
+    Calls.push_back(Save);
+    Ini->RWNum(Section, "Value", Value, Save);
+  }
+  TRWOptions Callback() { return BindRW<&TComponent::RW>(this); }
+};
+
+// Moves a file's write time so that the watch sees a change even within one clock tick.
+void Touch(const std::string& Name, time_t Sec) {
+  struct timespec t[2] = {{Sec, 0}, {Sec, 0}};
+  utimensat(AT_FDCWD, Name.c_str(), t, 0);
+}
+}  // namespace
+
+TEST_F(IniRWTest, ReadOrWriteKeepsTheCurrentValueAsDefault) {
+  std::string s = "keep";
+  bool b = true;
+  int8_t i8 = -3;
+  uint16_t u16 = 7;
+  uint32_t u32 = 4000000000u;
+  int64_t i64 = -5;
+  float f = 0.25f;
+  double d = 1.5;
+  ini->RWString("S", "s", s, false);
+  ini->RWBool("S", "b", b, false);
+  ini->RWNum("S", "i8", i8, false);
+  ini->RWNum("S", "u16", u16, false);
+  ini->RWNum("S", "u32", u32, false);
+  ini->RWNum("S", "i64", i64, false);
+  ini->RWNum("S", "f", f, false);
+  ini->RWNum("S", "d", d, false);
+  EXPECT_EQ(s, "keep");
+  EXPECT_TRUE(b);
+  EXPECT_EQ(i8, -3);
+  EXPECT_EQ(u16, 7);
+  EXPECT_EQ(u32, 4000000000u);
+  EXPECT_EQ(i64, -5);
+  EXPECT_EQ(f, 0.25f);
+  EXPECT_EQ(d, 1.5);
+  EXPECT_EQ(ini->SectionCount(), 0);  // reading adds nothing
+
+  ini->RWNum("S", "u32", u32, true);  // through the 64-bit operations: no sign
+  EXPECT_EQ(ini->ReadString("S", "u32", ""), "4000000000");
+  ini->WriteString("S", "i8", "300");  // narrow integers take the low bits
+  ini->RWNum("S", "i8", i8, false);
+  EXPECT_EQ(i8, 44);
+  int8_t byteBool = 0;
+  ini->WriteString("S", "bb", "5");
+  ini->RWByteBool("S", "bb", byteBool, false);
+  EXPECT_EQ(byteBool, -1);
+  ini->RWByteBool("S", "bb", byteBool, true);
+  EXPECT_EQ(ini->ReadString("S", "bb", ""), "1");
+}
+
+TEST_F(IniRWTest, MultilineStringsSurviveAndAMissingKeyReadsEmpty) {
+  std::string text = "line 1\r\nline\t2\\end";
+  ini->RWMultilineString("S", "m", text, true);
+  EXPECT_EQ(ini->ReadString("S", "m", ""), "line 1\\r\\nline\\t2\\\\end");
+  std::string back;
+  ini->RWMultilineString("S", "m", back, false);
+  EXPECT_EQ(back, text);
+  std::string current = "not a default";
+  ini->RWMultilineString("S", "missing", current, false);
+  EXPECT_EQ(current, "");
+}
+
+TEST_F(IniRWTest, EnumsByNameCaseOrdinal) {
+  uint8_t v = frPear;
+  ini->RWEnum("S", FruitInfo, v, true);
+  EXPECT_EQ(ini->ReadString("S", "Fruit", ""), "frPear");
+  struct Case {
+    const char* text;
+    uint8_t start, want;
+  } cases[] = {
+      {"frPlum", frApple, frPlum}, {"FRAPPLE", frPear, frApple}, {"2", frApple, frPlum},
+      {"1,", frApple, frPear},     {"banana", frPear, frPear},    {"", frPlum, frPlum},
+      {"9", frPear, frPear},  // outside the enumeration: unchanged
+  };
+  for (const Case& c : cases) {
+    ini->WriteString("S", "Fruit", c.text);
+    uint8_t x = c.start;
+    ini->RWEnum("S", FruitInfo, x, false);
+    EXPECT_EQ(x, c.want) << c.text;
+  }
+}
+
+TEST_F(IniRWTest, PointsDatesAndTheFunctionForms) {
+  TPoint p{-12, 345};
+  ini->RWPoint("S", "P", p, true);
+  EXPECT_EQ(ini->ReadString("S", "P", ""), "-12;345");
+  TPoint q{1, 1};
+  ini->RWPoint("S", "P", q, false);
+  EXPECT_EQ(q, (TPoint{-12, 345}));
+  ini->WriteString("S", "P", "7");  // no ";": Y is empty, so it keeps its value
+  ini->RWPoint("S", "P", q, false);
+  EXPECT_EQ(q, (TPoint{7, 345}));
+
+  EXPECT_EQ(ini->RWStringF("S", "sf", "saved", "def", true), "saved");
+  EXPECT_EQ(ini->RWStringF("S", "sf", "x", "def", false), "saved");
+  EXPECT_EQ(ini->RWStringF("S", "none", "x", "def", false), "def");
+  EXPECT_EQ(ini->RWSGF("S", "sg", 12, 3, true), 12);
+  EXPECT_EQ(ini->RWSGF("S", "sg", 0, 3, false), 12);
+  EXPECT_TRUE(ini->RWBGF("S", "bg", false, true, false));
+  EXPECT_EQ(ini->RWFGF("S", "fg", 2.5L, 0, true), 2.5L);
+  EXPECT_EQ(ini->ReadString("S", "fg", ""), "2.5");
+  EXPECT_EQ(ini->RWFGF("S", "fg", 0, 1, false), 2.5L);
+
+  double dt = 40561.25;  // 2011-01-18 06:00
+  ini->RWDateTime("S", "dt", dt, true);
+  EXPECT_EQ(ini->ReadString("S", "dt", ""), "2011-01-18 06:00:00");
+  double back = 0;
+  ini->RWDateTime("S", "dt", back, false);
+  EXPECT_NEAR(back, dt, 1e-9);
+}
+
+TEST_F(IniRWTest, StringListsShrinkAndFileNamesReplace) {
+  std::vector<std::string> five{"a", "b", "c", "d", "e"};
+  ini->RWStrings("L", five, true);
+  std::vector<std::string> two{"x", "y"};
+  ini->RWStrings("L", two, true);
+  std::vector<std::string> keys;
+  ini->ReadSection("L", keys);
+  EXPECT_EQ(keys, (std::vector<std::string>{"LineCount=2", "Line0=x", "Line1=y"}));
+  std::vector<std::string> read{"kept"};
+  ini->RWStrings("L", read, false);  // appends
+  EXPECT_EQ(read, (std::vector<std::string>{"kept", "x", "y"}));
+
+  std::vector<std::string> files{"/a b/c.jpg", "d.png"};
+  ini->RWFileNames("F", "ignored", files, true);
+  ini->ReadSection("F", keys);
+  EXPECT_EQ(keys, (std::vector<std::string>{"Count=2", "0=/a b/c.jpg", "1=d.png"}));
+  std::vector<std::string> loaded{"old"};
+  ini->RWFileNames("F", "", loaded, false);  // replaces
+  EXPECT_EQ(loaded, files);
+
+  // A damaged count is held to the keys that exist; missing lines read as empty.
+  ini->WriteString("F", "Count", "2000000000");
+  ini->RWFileNames("F", "", loaded, false);
+  EXPECT_EQ(loaded.size(), 3u);
+  std::vector<std::string> three{"x", "y", "z"};
+  ini->RWStrings("L", three, true);
+  ini->DeleteValue("L", "Line1");
+  read.clear();
+  ini->RWStrings("L", read, false);
+  EXPECT_EQ(read, (std::vector<std::string>{"x", "", "z"}));
+  ini->WriteString("L", "LineCount", "2000000000");
+  read.clear();
+  ini->RWStrings("L", read, false);
+  EXPECT_EQ(read, (std::vector<std::string>{"x", "", "z"}));
+}
+
+TEST_F(IniRWTest, RegisterReadsAtOnceAndUnregisterWritesLast) {
+  ini->WriteNum("Comp", "Value", int32_t(5));
+  TComponent a, b;
+  a.Ini = b.Ini = ini.get();
+  b.Section = "Other";
+  ini->RegisterRW(a.Callback());
+  EXPECT_EQ(a.Value, 5);
+  EXPECT_EQ(a.Calls, std::vector<bool>{false});
+  ini->RegisterRW(b.Callback());
+  ini->RegisterRW(TRWOptions{});  // no code: ignored
+  EXPECT_EQ(ini->RegisteredCount(), 2);
+
+  // Saving calls every routine in order with "save", then writes the file.
+  a.Value = 6;
+  ini->RWData(true);
+  EXPECT_EQ(a.Calls, (std::vector<bool>{false, true}));
+  EXPECT_EQ(dir.Read("s.ini"), kMark + "\r\n[Comp]\r\nValue=6\r\n\r\n[Other]\r\nValue=1\r\n");
+
+  // Both share the code; unregistering b must remove b, not a.
+  b.Value = 9;
+  ini->UnregisterRW(b.Callback());
+  EXPECT_EQ(b.Calls.back(), true);
+  EXPECT_EQ(ini->ReadNum("Other", "Value", int32_t(0)), 9);
+  EXPECT_EQ(ini->RegisteredCount(), 1);
+  a.Value = 7;
+  b.Calls.clear();
+  ini->RWData(true);
+  EXPECT_TRUE(b.Calls.empty());
+  EXPECT_EQ(ini->ReadNum("Comp", "Value", int32_t(0)), 7);
+
+  // Loading drops memory and lets every component read again from the file.
+  dir.Write("s.ini", "[Comp]\nValue=42\n");
+  ini->RWData(false);
+  EXPECT_EQ(a.Value, 42);
+  ini->UnregisterRW(a.Callback());
+}
+
+TEST_F(IniRWTest, PeriodicSaveRunsEverySixtySeconds) {
+  TComponent a;
+  a.Ini = ini.get();
+  ini->RegisterRW(a.Callback());
+  const int64_t start = TDFile::TimerNowMs();
+  a.Value = 2;
+  EXPECT_FALSE(ini->SaveIfDue(start + 59000));
+  EXPECT_FALSE(FileExists(name));
+  EXPECT_TRUE(ini->SaveIfDue(start + 61000));
+  EXPECT_EQ(a.Calls, (std::vector<bool>{false, true}));
+  EXPECT_EQ(dir.Read("s.ini"), kMark + "\r\n[Comp]\r\nValue=2\r\n");
+  EXPECT_TRUE(IsFileWatched(ini.get()));
+  // The next one is 60 s after this tick; an unchanged save leaves the file alone.
+  Touch(name, 1000000000);
+  EXPECT_FALSE(ini->SaveIfDue(start + 120000));
+  EXPECT_TRUE(ini->SaveIfDue(start + 121000));
+  struct stat st {};
+  stat(name.c_str(), &st);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+  ini->StopTimer();
+  EXPECT_FALSE(ini->SaveIfDue(start + 1000000));
+  ini->UnregisterRW(a.Callback());
+}
+
+TEST_F(IniRWTest, FilesChangedOutsideAreOfferedForReloading) {
+  dir.Write("s.ini", "[Comp]\nValue=1\n");
+  TComponent a;
+  a.Ini = ini.get();
+  ini->RegisterRW(a.Callback());
+  ASSERT_TRUE(IsFileWatched(ini.get()));
+
+  ApplicationActivated();  // nothing changed: no question
+  EXPECT_TRUE(answers.Shown.empty());
+
+  auto changeOutside = [&](int value, time_t when) {
+    dir.Write("s.ini", "[Comp]\nValue=" + std::to_string(value) + "\n");
+    Touch(name, when);
+  };
+  changeOutside(2, 1500000000);
+  answers.Answers = {2};  // "&No"
+  ApplicationActivated();
+  ASSERT_EQ(answers.Shown.size(), 1u);
+  const TIgnore& q = answers.Shown[0];
+  EXPECT_EQ(q.MsgType, mlConfirmation);
+  EXPECT_EQ(q.Buttons, (std::vector<std::string>{"&Yes", "Yes to &All", "&No", "N&o to All"}));
+  EXPECT_EQ(q.Text.find(name + "\nhas been modified "), 0u);
+  EXPECT_NE(q.Text.find(" outside of the application\nReload it?"), std::string::npos);
+  EXPECT_EQ(q.Text, FileChangedQuestion(name, int64_t(1500000000) * 1000000000));
+  EXPECT_EQ(a.Value, 1);
+  ApplicationActivated();  // the new time is known now: not asked again
+  EXPECT_EQ(answers.Shown.size(), 1u);
+
+  changeOutside(3, 1600000000);
+  answers.Answers = {0};  // "&Yes"
+  ApplicationActivated();
+  EXPECT_EQ(answers.Shown.size(), 2u);
+  EXPECT_EQ(a.Value, 3);
+
+  // Our own saves are not reported as outside changes.
+  a.Value = 4;
+  ini->RWData(true);
+  ApplicationActivated();
+  EXPECT_EQ(answers.Shown.size(), 2u);
+  ini->UnregisterRW(a.Callback());
+}
+
+TEST_F(IniRWTest, YesToAllAndNoToAllCoverTheRestOfThePass) {
+  std::vector<std::unique_ptr<TDIniFile>> files;
+  std::vector<TComponent> comps(3);
+  for (int i = 0; i < 3; ++i) {
+    const std::string n = dir.File("f" + std::to_string(i) + ".ini");
+    dir.Write("f" + std::to_string(i) + ".ini", "[Comp]\nValue=1\n");
+    files.push_back(std::make_unique<TDIniFile>(n));
+    comps[size_t(i)].Ini = files.back().get();
+  }
+  for (int i = 0; i < 3; ++i) files[size_t(i)]->RegisterRW(comps[size_t(i)].Callback());
+  auto changeAll = [&](int value, time_t when) {
+    for (int i = 0; i < 3; ++i) {
+      dir.Write("f" + std::to_string(i) + ".ini", "[Comp]\nValue=" + std::to_string(value) + "\n");
+      Touch(dir.File("f" + std::to_string(i) + ".ini"), when);
+    }
+  };
+  changeAll(2, 1500000000);
+  answers.Answers = {1};  // "Yes to &All" at the first file
+  ApplicationActivated();
+  EXPECT_EQ(answers.Shown.size(), 1u);
+  for (auto& c : comps) EXPECT_EQ(c.Value, 2);
+
+  changeAll(3, 1600000000);
+  answers.Answers = {0, 3};  // "&Yes", then "N&o to All"
+  ApplicationActivated();
+  EXPECT_EQ(answers.Shown.size(), 3u);
+  EXPECT_EQ(comps[0].Value, 3);
+  EXPECT_EQ(comps[1].Value, 2);
+  EXPECT_EQ(comps[2].Value, 2);
+  // The third file was never reached: the next activation asks about it.
+  answers.Answers = {0};
+  ApplicationActivated();
+  EXPECT_EQ(answers.Shown.size(), 4u);
+  EXPECT_EQ(comps[2].Value, 3);
+  for (int i = 0; i < 3; ++i) files[size_t(i)]->UnregisterRW(comps[size_t(i)].Callback());
+}
+
+TEST_F(IniRWTest, ActivationsDuringAPassCauseOneMorePass) {
+  dir.Write("s.ini", "[Comp]\nValue=1\n");
+  int reloads = 0;
+  TDIniFile* file = ini.get();
+  struct TReloader {
+    TDIniFile* Ini;
+    int* Reloads;
+    std::string Name;
+    void RW(bool Save) {
+      if (Save) return;
+      Ini->ReadNum("Comp", "Value", int32_t(0));
+      if (++*Reloads > 1) {
+        // Activations that arrive while the question is open or the file reloads.
+        ApplicationActivated();
+        ApplicationActivated();
+        ApplicationActivated();
+        struct timespec t[2] = {{1700000000 + *Reloads, 0}, {1700000000 + *Reloads, 0}};
+        utimensat(AT_FDCWD, Name.c_str(), t, 0);
+      }
+    }
+  } reloader{file, &reloads, name};
+  ini->RegisterRW(BindRW<&TReloader::RW>(&reloader));
+  Touch(name, 1500000000);
+  answers.Answers = {0, 0, 0, 0};
+  ApplicationActivated();
+  // The first pass reloads and changes the file again; one more pass reloads once more and
+  // its own change waits for the next activation.
+  EXPECT_EQ(answers.Shown.size(), 2u);
+  EXPECT_EQ(reloads, 3);
+  ini->UnregisterRW(BindRW<&TReloader::RW>(&reloader));
+}
