@@ -1,20 +1,87 @@
-// TDForm basics over FLTK.
+// TDForm over FLTK: backgrounds, the OpenGL view or headless context, full screen, placement.
 #include "saverwindow/form.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Gl_Window.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/fl_draw.H>
+#include <GL/gl.h>
+#include <GL/glu.h>
 
+#include <algorithm>
+
+#include "core/strings.h"
+#include "core/version.h"
+#include "options/file.h"
+#include "options/paths.h"
+#include "platform/glyphfont.h"
+#include "platform/headlessgl.h"
 #include "saverwindow/app.h"
 #include "saverwindow/workarea.h"
-#include "services/translate.h"
+#include "services/messages.h"
+
+bool WindowBackgroundTexture = true;
+TColor WindowBackgroundColor = clBtnFace;
+
+// The OpenGL child that covers the whole client area while an OpenGL background is on.
+class TGLView : public Fl_Gl_Window {
+ public:
+  explicit TGLView(TDForm* Form) : Fl_Gl_Window(0, 0, Form->w(), Form->h()), FForm(Form) {
+    mode(FL_RGB8 | FL_DOUBLE | FL_DEPTH | FL_ALPHA);
+    end();  // the constructor left this group open
+  }
+  void draw() override {
+    if (!context_valid()) FForm->FFontBaseValid = false;
+    if (!FForm->FFontBaseValid) {
+      FForm->FFontBase = TGlyphFont::FormFont().BuildGLLists();
+      FForm->FFontBaseValid = true;
+    }
+    if (!valid()) FForm->ResizeScene();
+    FForm->Paint();
+  }
+  int handle(int Event) override {
+    // Mouse and key events arrive at this child; the form handles them as its own.
+    if (int r = FForm->handle(Event)) return r;
+    return Fl_Gl_Window::handle(Event);
+  }
+
+ private:
+  TDForm* FForm;
+};
 
 TDForm::TDForm(int W, int H, const std::string& Name, const std::string& Caption)
     : Fl_Double_Window(W, H), FName(Name) {
+  end();
   labelfont(FormFont());
   labelsize(FormFontSize());
   if (!Caption.empty()) SetCaption(Caption);
+  FLastColor = WindowBackgroundColor;
+  TRGBA c = ColorToRGBA(WindowBackgroundColor);
+  color(fl_rgb_color(c.R, c.G, c.B));
+  FitIntoWorkArea();
+  UpdateBitmap(true);
+  LoadIcon();
 }
 
-TDForm::~TDForm() = default;
+TDForm::~TDForm() {
+  if (IsOpenGLBackground(FBackground)) DestroyGL();
+}
+
+void TDForm::LoadIcon() {
+  std::string name = FName;
+  if (!name.empty() && name[0] == 'f') name.erase(0, 1);
+  if (name == "Main") name = InternalName;
+  std::string file = GraphDir + name + ".ico";
+  if (GraphDir.empty() || !FileExists(file)) return;
+  TDBitmap bmp;
+  if (!bmp.LoadFromFileEx(file) || bmp.Empty()) return;
+  TPictureData pic;
+  bmp.ToBitmap(pic, pf32bit);
+  FIconPixels = pic.Pixels;
+  FIcon = std::make_unique<Fl_RGB_Image>(reinterpret_cast<const uchar*>(FIconPixels.data()), pic.Width,
+                                         pic.Height, 4);
+  icon(FIcon.get());
+}
 
 void TDForm::SetCaption(const std::string& Text) {
   if (Text == FCaption && label()) return;
@@ -26,10 +93,17 @@ Fl_Font TDForm::FormFont() { return FL_HELVETICA; }
 
 TRect TDForm::WorkAreaNear(const TRect& R) {
   if (!ApplicationHasDisplay()) return {0, 0, 1 << 20, 1 << 20};
-  int cx = R.Left + R.Width() / 2, cy = R.Top + R.Height() / 2;
-  int n = Fl::screen_num(cx, cy);
+  int n = Fl::screen_num(R.Left + R.Width() / 2, R.Top + R.Height() / 2);
   int x, y, w, h;
   Fl::screen_work_area(x, y, w, h, n);
+  return {x, y, x + w, y + h};
+}
+
+TRect TDForm::MonitorNear(const TRect& R) {
+  if (!ApplicationHasDisplay()) return R;
+  int n = Fl::screen_num(R.Left + R.Width() / 2, R.Top + R.Height() / 2);
+  int x, y, w, h;
+  Fl::screen_xywh(x, y, w, h, n);
   return {x, y, x + w, y + h};
 }
 
@@ -54,4 +128,300 @@ void TDForm::show() {
   if (!ApplicationHasDisplay()) return;
   if (!shown()) FitIntoWorkArea();
   Fl_Double_Window::show();
+  if (FGLView) FGLView->show();
+  SizeHandling();
+}
+
+void TDForm::UpdateBitmap(bool Force) {
+  if (FBackground == baNone || FBackground == baOpenGL) {
+    FBitmapB.SetSize(0, 0, clNone);
+    return;
+  }
+  TColor color = WindowBackgroundColor;
+  if (!Force && FBitmapB.Width() == w() && FBitmapB.Height() == h() && color == FLastColor) return;
+  FBitmapB.FreeImage();
+  FBitmapB.ChangeRB = FBackground == baOpenGLBitmap;
+  FBitmapB.SetSize(w(), h(), color);
+  FLastColor = color;
+  if (FBackground == baGradient && WindowBackgroundTexture) FBitmapB.FormBitmap(color);
+}
+
+void TDForm::CreateGL() {
+  if (ApplicationHasDisplay()) {
+    FGLView = new TGLView(this);
+    insert(*FGLView, 0);  // behind every other child
+    FFontBaseValid = false;
+    if (shown()) FGLView->show();
+  } else {
+    FHeadless = std::make_unique<THeadlessGL>(std::max(1, w()), std::max(1, h()));
+    if (FHeadless->Valid()) {
+      FFontBase = TGlyphFont::FormFont().BuildGLLists();
+      FFontBaseValid = true;
+    } else {
+      LogAdd("OpenGL without a display: " + FHeadless->Error(), mlWarning);
+    }
+  }
+}
+
+void TDForm::DestroyGL() {
+  if (FGLView) {
+    if (FGLView->shown() && FFontBaseValid) {
+      FGLView->make_current();
+      glDeleteLists(FFontBase, 256);
+    }
+    remove(FGLView);
+    delete FGLView;
+    FGLView = nullptr;
+  }
+  if (FHeadless) {
+    if (FHeadless->Valid() && FFontBaseValid && FHeadless->MakeCurrent()) glDeleteLists(FFontBase, 256);
+    FHeadless.reset();
+  }
+  FFontBase = 0;
+  FFontBaseValid = false;
+}
+
+void TDForm::SetBackground(TBackground Value) {
+  if (Value == FBackground) return;
+  if (IsOpenGLBackground(FBackground)) DestroyGL();
+  FBackground = Value;
+  UpdateBitmap(true);
+  if (IsOpenGLBackground(Value)) {
+    CreateGL();
+    SizeHandling();
+  }
+  redraw();
+}
+
+bool TDForm::MakeCurrent() {
+  if (FGLView) {
+    if (!FGLView->shown()) return false;
+    FGLView->make_current();
+    return true;
+  }
+  if (FHeadless) {
+    if (FHeadless->Width() != std::max(1, w()) || FHeadless->Height() != std::max(1, h())) {
+      // The pbuffer has a fixed size: a new size needs a new context (and new font lists).
+      DestroyGL();
+      CreateGL();
+    }
+    return FHeadless && FHeadless->Valid() && FHeadless->MakeCurrent();
+  }
+  return false;
+}
+
+void TDForm::SizeHandling() {
+  if (w() <= 0 || h() <= 0) return;
+  bool gl = IsOpenGLBackground(FBackground) && MakeCurrent();
+  UpdateBitmap(false);
+  if (gl) ResizeScene();
+  FormResize();
+  redraw();
+}
+
+void TDForm::resize(int X, int Y, int W, int H) {
+  bool sized = W != w() || H != h();
+  Fl_Double_Window::resize(X, Y, W, H);
+  if (FGLView) FGLView->resize(0, 0, W, H);
+  if (sized) SizeHandling();
+}
+
+void TDForm::ResizeScene() {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  int cw = ClientWidth(), ch = ClientHeight();
+  if (cw > 0 && ch > 0) gluPerspective(60, double(cw) / ch, 0.1, 100000);
+  glViewport(0, 0, cw, ch);
+}
+
+namespace {
+// Bitmap rows to FLTK's RGB lines.
+struct TBlitSource {
+  const TDBitmap* Bmp;
+};
+void BlitLine(void* data, int x, int y, int w, uchar* buf) {
+  const TDBitmap* b = static_cast<TBlitSource*>(data)->Bmp;
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(b->GetPixelAddr(x, y));
+  if (b->ChangeRB) {
+    for (int i = 0; i < w; ++i, p += 4, buf += 3) buf[0] = p[0], buf[1] = p[1], buf[2] = p[2];
+  } else {
+    for (int i = 0; i < w; ++i, p += 4, buf += 3) buf[0] = p[2], buf[1] = p[1], buf[2] = p[0];
+  }
+}
+}  // namespace
+
+void TDForm::Paint() {
+  bool gl = IsOpenGLBackground(FBackground);
+  if (FBackground == baUser || FBackground == baOpenGLBitmap) FormPaint();
+  if (FBackground == baUser || FBackground == baStandard || FBackground == baGradient) {
+    UpdateBitmap(false);
+    if (ApplicationHasDisplay() && shown() && Fl_Window::current() == this && !FBitmapB.Empty()) {
+      TBlitSource src{&FBitmapB};
+      fl_draw_image(BlitLine, &src, 0, 0, FBitmapB.Width(), FBitmapB.Height(), 3);
+    }
+  }
+  if (gl && !FGLView && !MakeCurrent()) gl = false;
+  if (FBackground == baOpenGLBitmap && gl) {
+    glClear(GL_DEPTH_BUFFER_BIT);
+    for (GLenum cap : {GL_ALPHA_TEST, GL_BLEND, GL_DEPTH_TEST, GL_DITHER, GL_FOG, GL_LIGHTING, GL_COLOR_LOGIC_OP,
+                       GL_STENCIL_TEST, GL_TEXTURE_1D, GL_TEXTURE_2D})
+      glDisable(cap);
+    glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
+    for (GLenum s : {GL_RED_SCALE, GL_GREEN_SCALE, GL_BLUE_SCALE, GL_ALPHA_SCALE}) glPixelTransferf(s, 1);
+    for (GLenum b : {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS, GL_ALPHA_BIAS}) glPixelTransferf(b, 0);
+    if (!FBitmapB.Empty()) {
+      // The picture's lowest row at the bottom-left corner of the viewport, whatever the matrices.
+      glMatrixMode(GL_PROJECTION);
+      glPushMatrix();
+      glLoadIdentity();
+      glMatrixMode(GL_MODELVIEW);
+      glPushMatrix();
+      glLoadIdentity();
+      glRasterPos2f(-1, -1);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+      glDrawPixels(FBitmapB.Width(), FBitmapB.Height(), GL_RGBA, GL_UNSIGNED_BYTE, FBitmapB.GLData());
+      glPopMatrix();
+      glMatrixMode(GL_PROJECTION);
+      glPopMatrix();
+      glMatrixMode(GL_MODELVIEW);
+    }
+  }
+  if (FBackground != baUser && FBackground != baOpenGLBitmap) FormPaint();
+}
+
+void TDForm::draw() {
+  if (IsOpenGLBackground(FBackground) && FGLView) {
+    // The OpenGL child paints the whole client area; only other children are drawn here.
+    for (int i = 0; i < children(); ++i)
+      if (child(i) != FGLView) draw_child(*child(i));
+    return;
+  }
+  if (FBackground == baNone) fl_rectf(0, 0, w(), h(), color());
+  Paint();
+  draw_children();
+}
+
+int TDForm::handle(int Event) { return Fl_Double_Window::handle(Event); }
+
+bool TDForm::RenderFrame(std::vector<uint8_t>& RGBA) {
+  RGBA.clear();
+  int cw = ClientWidth(), ch = ClientHeight();
+  if (cw <= 0 || ch <= 0) return false;
+  if (IsOpenGLBackground(FBackground)) {
+    if (FGLView) {
+      // A shown window: draw it now and read its back buffer before the swap.
+      if (!FGLView->shown()) return false;
+      FGLView->make_current();
+      FGLView->draw();
+      RGBA.assign(size_t(cw) * size_t(ch) * 4, 0);
+      std::vector<uint8_t> up(RGBA.size());
+      glFinish();
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glReadBuffer(GL_BACK);
+      glReadPixels(0, 0, cw, ch, GL_RGBA, GL_UNSIGNED_BYTE, up.data());
+      for (int y = 0; y < ch; ++y)
+        std::copy_n(&up[size_t(ch - 1 - y) * size_t(cw) * 4], size_t(cw) * 4, &RGBA[size_t(y) * size_t(cw) * 4]);
+      return true;
+    }
+    if (!MakeCurrent()) return false;
+    ResizeScene();
+    Paint();
+    FHeadless->ReadPixels(RGBA);
+    return true;
+  }
+  Paint();
+  if (FBitmapB.Empty()) return false;
+  RGBA.resize(size_t(FBitmapB.Width()) * size_t(FBitmapB.Height()) * 4);
+  for (int y = 0; y < FBitmapB.Height(); ++y) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(FBitmapB.GetPixelAddr(0, y));
+    uint8_t* d = &RGBA[size_t(y) * size_t(FBitmapB.Width()) * 4];
+    for (int x = 0; x < FBitmapB.Width(); ++x, p += 4, d += 4) {
+      d[0] = FBitmapB.ChangeRB ? p[0] : p[2];
+      d[1] = p[1];
+      d[2] = FBitmapB.ChangeRB ? p[2] : p[0];
+      d[3] = 255;
+    }
+  }
+  return true;
+}
+
+void TDForm::SetFullScreen(bool Value) {
+  if (Value == FFullScreen) return;
+  FFullScreen = Value;
+  TRect cur{x(), y(), x() + w(), y() + h()};
+  TRect b = MonitorNear(cur);
+  if (Value) {
+    FWindowPlacement = cur;
+    FStoreWindow = true;
+    if (ApplicationHasDisplay()) {
+      int n = Fl::screen_num(cur.Left + cur.Width() / 2, cur.Top + cur.Height() / 2);
+      fullscreen_screens(n, n, n, n);
+      fullscreen();
+    } else {
+      resize(b.Left, b.Top, b.Width(), b.Height());
+    }
+    UpdateBitmap(false);
+  } else {
+    if (ApplicationHasDisplay() && FStoreWindow) {
+      fullscreen_off(FWindowPlacement.Left, FWindowPlacement.Top, FWindowPlacement.Width(),
+                     FWindowPlacement.Height());
+    } else if (FStoreWindow) {
+      resize(FWindowPlacement.Left, FWindowPlacement.Top, FWindowPlacement.Width(), FWindowPlacement.Height());
+    }
+    FStoreWindow = false;
+  }
+  SizeHandling();
+}
+
+void DrawGLText(int X, int Y, const std::string& Text, TColor TextColor, TColor BackColor) {
+  GLint vp[4];
+  glGetIntegerv(GL_VIEWPORT, vp);
+  double vw = vp[2], vh = vp[3];
+  if (vw == 0 || vh == 0) return;
+  TGlyphFont& font = TGlyphFont::FormFont();
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  if (BackColor != clNone) {
+    double th = font.TextHeight(), tw = font.TextWidth(Text);
+    double x0 = 2 * (X - 1) / vw - 1, y0 = -2 * (th + Y + 1) / vh + 1;
+    double bw = 2 * (tw + 2) / vw, bh = 2 * (th + 2) / vh;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    TRGBA c = ColorToRGBA(BackColor);
+    glColor4ub(c.R, c.G, c.B, 255);
+    glBegin(GL_QUADS);
+    glVertex3d(x0, y0, 1);
+    glVertex3d(x0 + bw, y0, 1);
+    glVertex3d(x0 + bw, y0 + bh, 0.5);
+    glVertex3d(x0, y0 + bh, 0.5);
+    glEnd();
+    glDisable(GL_BLEND);
+  }
+  TRGBA t = ColorToRGBA(TextColor);
+  glColor3ub(t.R, t.G, t.B);
+  glRasterPos3d(2.0 * X / vw - 1, -2.0 * (Y + 11) / vh + 1, 0);
+  std::string bytes;
+  for (size_t pos = 0; pos < Text.size();) {
+    uint32_t cp = DecodeUtf8(Text, pos);
+    bytes += char(cp < 256 ? cp : '?');
+  }
+  glCallLists(GLsizei(bytes.size()), GL_UNSIGNED_BYTE, bytes.data());
+}
+
+int TaskbarPositionOf(const TRect& S, const TRect& W) {
+  if (W.Top > S.Top) return 2;
+  if (W.Bottom < S.Bottom) return 3;
+  if (W.Left > S.Left) return 0;
+  if (W.Right < S.Right) return 1;
+  return -1;
+}
+
+int TaskbarPosition() {
+  if (!ApplicationHasDisplay()) return -1;
+  int x, y, w, h, wx, wy, ww, wh;
+  Fl::screen_xywh(x, y, w, h, 0);
+  Fl::screen_work_area(wx, wy, ww, wh, 0);
+  return TaskbarPositionOf({x, y, x + w, y + h}, {wx, wy, wx + ww, wy + wh});
 }

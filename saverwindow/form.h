@@ -1,11 +1,29 @@
-// TDForm: the base of every window of the program over FLTK: caption, the desktop's UI font,
-// keeping inside the work area, centring.
+// TDForm: the base of every window of the program over FLTK. It adds the background choice
+// (none, a bitmap painted by the owner, the form colour, the gradient look, OpenGL, or OpenGL
+// showing a bitmap), the OpenGL context with its font lists, full screen on the nearest
+// monitor, keeping inside the work area and centring. Without a display the same form paints
+// into a headless OpenGL context or its bitmap, which tests and the renderer read back.
 #pragma once
 #include <FL/Fl_Double_Window.H>
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "bitmap/dbitmap.h"
 #include "core/types.h"
+
+enum TBackground : uint8_t { baNone, baUser, baStandard, baGradient, baOpenGL, baOpenGLBitmap };
+inline constexpr const char* BackgroundNames[] = {"baNone", "baUser", "baStandard", "baGradient", "baOpenGL",
+                                                  "baOpenGLBitmap"};
+inline bool IsOpenGLBackground(TBackground B) { return B == baOpenGL || B == baOpenGLBitmap; }
+
+// The frame's window options: the gradient texture on or off and the form colour.
+extern bool WindowBackgroundTexture;
+extern TColor WindowBackgroundColor;
+
+class TGLView;
+class THeadlessGL;
 
 class TDForm : public Fl_Double_Window {
  public:
@@ -17,19 +35,80 @@ class TDForm : public Fl_Double_Window {
   const std::string& Caption() const { return FCaption; }
   const std::string& Name() const { return FName; }
 
+  TBackground Background() const { return FBackground; }
+  void SetBackground(TBackground Value);
+  TDBitmap& BackBitmap() { return FBitmapB; }
+  // Client size: the window's size (also without a display, where the form is never shown).
+  int ClientWidth() const { return w(); }
+  int ClientHeight() const { return h(); }
+  // The first of 256 display lists of the form font's glyphs while an OpenGL background is on.
+  uint32_t FontBase() const { return FFontBase; }
+
+  bool FullScreen() const { return FFullScreen; }
+  void SetFullScreen(bool Value);
+  // Projection identity × perspective 60°, near 0.1, far 100000, and the viewport.
+  void ResizeScene();
+
   // Moves the window inside the work area of its nearest monitor.
   void FitIntoWorkArea();
   // Centres over the main window, or in the work area for the main window itself.
   void Center();
   void show() override;
+  void resize(int X, int Y, int W, int H) override;
+
+  // The paint sequence of the current background; FLTK's draw() and the headless renderer call it.
+  void Paint();
+  // Without a display (or for tests): paints one frame at the client size and returns it as rows
+  // top-down, bytes R, G, B, A. False when the frame could not be made (no OpenGL available).
+  bool RenderFrame(std::vector<uint8_t>& RGBA);
+  // Makes the form's OpenGL context current (the window's, or the headless one).
+  bool MakeCurrent();
 
   // The font every form uses: the desktop's message font, 11 pixels.
   static Fl_Font FormFont();
   static int FormFontSize() { return 12; }
-  // Work area of the monitor nearest to a rectangle (the whole virtual screen without a display).
+  // Work area of the monitor nearest to a rectangle (a large area without a display).
   static TRect WorkAreaNear(const TRect& R);
+  // Bounds of the monitor nearest to a rectangle.
+  static TRect MonitorNear(const TRect& R);
 
  protected:
+  // The owner's paint handler (the form's OnPaint).
+  virtual void FormPaint() {}
+  // The owner's size handler, after the back buffer follows the new size.
+  virtual void FormResize() {}
+  void draw() override;
+  int handle(int Event) override;
+
   std::string FCaption;
   std::string FName;
+
+ private:
+  friend class TGLView;
+  void UpdateBitmap(bool Force);
+  void CreateGL();
+  void DestroyGL();
+  void SizeHandling();
+  void LoadIcon();
+
+  TDBitmap FBitmapB;
+  TColor FLastColor = clNone;
+  TBackground FBackground = baGradient;
+  bool FFullScreen = false;
+  bool FStoreWindow = false;
+  TRect FWindowPlacement;
+  TGLView* FGLView = nullptr;
+  std::unique_ptr<THeadlessGL> FHeadless;
+  uint32_t FFontBase = 0;
+  bool FFontBaseValid = false;
+  std::unique_ptr<class Fl_RGB_Image> FIcon;
+  std::string FIconPixels;
 };
+
+// OpenGL text at pixel X, Y (top left of the viewport is 0, 0) with the form font's lists
+// (the caller sets glListBase to FontBase), an optional box behind it.
+void DrawGLText(int X, int Y, const std::string& Text, TColor TextColor, TColor BackColor);
+// Where the taskbar (the desktop's panel) is: 0 left, 1 right, 2 top, 3 bottom, -1 none of these.
+int TaskbarPosition();
+// The same from a screen and its work area (what TaskbarPosition uses).
+int TaskbarPositionOf(const TRect& Screen, const TRect& WorkArea);

@@ -1,0 +1,106 @@
+// EGL through glvnd on Mesa's surfaceless platform; GL 1.1 code runs unchanged on it.
+#include "platform/headlessgl.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/gl.h>
+#include <GL/glx.h>
+
+#include <cstring>
+
+#ifndef EGL_PLATFORM_SURFACELESS_MESA
+#define EGL_PLATFORM_SURFACELESS_MESA 0x31DD
+#endif
+
+namespace {
+EGLDisplay SharedDisplay(std::string& error) {
+  static EGLDisplay display = EGL_NO_DISPLAY;
+  static bool tried = false;
+  if (tried) {
+    if (display == EGL_NO_DISPLAY) error = "no surfaceless EGL display";
+    return display;
+  }
+  tried = true;
+  auto getPlatformDisplay =
+      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  if (!getPlatformDisplay) {
+    error = "eglGetPlatformDisplayEXT is missing";
+    return EGL_NO_DISPLAY;
+  }
+  EGLDisplay d = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  EGLint major = 0, minor = 0;
+  if (d == EGL_NO_DISPLAY || !eglInitialize(d, &major, &minor)) {
+    error = "cannot initialise the surfaceless EGL display";
+    return EGL_NO_DISPLAY;
+  }
+  display = d;
+  return display;
+}
+}  // namespace
+
+THeadlessGL::THeadlessGL(int Width, int Height) : FWidth(Width), FHeight(Height) {
+  if (Width < 1 || Height < 1 || Width > MaxSize || Height > MaxSize) {
+    FError = "picture size out of range";
+    return;
+  }
+  EGLDisplay d = SharedDisplay(FError);
+  if (d == EGL_NO_DISPLAY) return;
+  FDisplay = d;
+  const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
+                                  EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_DEPTH_SIZE, 24,
+                                  EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+  EGLConfig config;
+  EGLint count = 0;
+  if (!eglChooseConfig(d, configAttribs, &config, 1, &count) || count < 1) {
+    FError = "no EGL configuration with RGBA and depth";
+    return;
+  }
+  const EGLint surfaceAttribs[] = {EGL_WIDTH, Width, EGL_HEIGHT, Height, EGL_NONE};
+  EGLSurface s = eglCreatePbufferSurface(d, config, surfaceAttribs);
+  if (s == EGL_NO_SURFACE) {
+    FError = "cannot create the pbuffer";
+    return;
+  }
+  FSurface = s;
+  if (!eglBindAPI(EGL_OPENGL_API)) {
+    FError = "desktop OpenGL is not available through EGL";
+    return;
+  }
+  EGLContext c = eglCreateContext(d, config, EGL_NO_CONTEXT, nullptr);
+  if (c == EGL_NO_CONTEXT) {
+    FError = "cannot create the EGL context";
+    return;
+  }
+  FContext = c;
+  FValid = MakeCurrent();
+  if (!FValid) FError = "cannot make the EGL context current";
+}
+
+THeadlessGL::~THeadlessGL() {
+  auto d = static_cast<EGLDisplay>(FDisplay);
+  if (!d) return;
+  if (eglGetCurrentContext() == static_cast<EGLContext>(FContext))
+    eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  if (FContext) eglDestroyContext(d, static_cast<EGLContext>(FContext));
+  if (FSurface) eglDestroySurface(d, static_cast<EGLSurface>(FSurface));
+}
+
+bool THeadlessGL::MakeCurrent() {
+  if (!FContext) return false;
+  // A current GLX context would make EGL refuse (EGL_BAD_ACCESS): release it first.
+  if (glXGetCurrentContext()) glXMakeCurrent(glXGetCurrentDisplay(), 0, nullptr);
+  eglBindAPI(EGL_OPENGL_API);
+  return eglMakeCurrent(static_cast<EGLDisplay>(FDisplay), static_cast<EGLSurface>(FSurface),
+                        static_cast<EGLSurface>(FSurface), static_cast<EGLContext>(FContext));
+}
+
+void THeadlessGL::ReadPixels(std::vector<uint8_t>& RGBA) const {
+  RGBA.assign(size_t(FWidth) * size_t(FHeight) * 4, 0);
+  if (!FValid) return;
+  glFinish();
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  std::vector<uint8_t> up(RGBA.size());
+  glReadPixels(0, 0, FWidth, FHeight, GL_RGBA, GL_UNSIGNED_BYTE, up.data());
+  const size_t row = size_t(FWidth) * 4;
+  for (int y = 0; y < FHeight; ++y) std::memcpy(&RGBA[size_t(y) * row], &up[size_t(FHeight - 1 - y) * row], row);
+}

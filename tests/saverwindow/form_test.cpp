@@ -1,0 +1,135 @@
+// The base form without a display: every background paints through the same sequence into a
+// headless OpenGL context or the back-buffer bitmap, and the frame can be read back.
+#include <gtest/gtest.h>
+#include <GL/gl.h>
+
+#include "platform/glyphfont.h"
+#include "saverwindow/form.h"
+#include "saverwindow/workarea.h"
+
+namespace {
+class TTestForm : public TDForm {
+ public:
+  TTestForm() : TDForm(64, 48, "fTest") {}
+  int paints = 0;
+  std::function<void(TTestForm&)> OnPaint;
+  void FormPaint() override {
+    ++paints;
+    if (OnPaint) OnPaint(*this);
+  }
+};
+
+uint32_t PixelAt(const std::vector<uint8_t>& rgba, int w, int x, int y) {
+  const uint8_t* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+  return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+}
+}  // namespace
+
+TEST(FormHeadless, OpenGLBackgroundPaintsIntoTheHeadlessContext) {
+  TTestForm f;
+  f.SetBackground(baOpenGL);
+  EXPECT_NE(f.FontBase(), 0u);
+  EXPECT_TRUE(f.BackBitmap().Empty());  // no back buffer for plain OpenGL
+  f.OnPaint = [](TTestForm&) {
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  };
+  std::vector<uint8_t> px;
+  ASSERT_TRUE(f.RenderFrame(px));
+  ASSERT_EQ(px.size(), size_t(64 * 48 * 4));
+  EXPECT_EQ(PixelAt(px, 64, 0, 0), 0xFF0000u);
+  EXPECT_EQ(PixelAt(px, 64, 63, 47), 0xFF0000u);
+}
+
+TEST(FormHeadless, OpenGLBitmapShowsTheBackBufferTheRightWayUp) {
+  TTestForm f;
+  f.SetBackground(baOpenGLBitmap);
+  ASSERT_EQ(f.BackBitmap().Width(), 64);
+  EXPECT_TRUE(f.BackBitmap().ChangeRB);
+  f.OnPaint = [](TTestForm& t) {
+    t.BackBitmap().Bar(0, 0, 63, 47, 0x00FF00, ef16);
+    t.BackBitmap().Bar(0, 0, 63, 9, 0x0000FF, ef16);  // top ten rows red
+  };
+  std::vector<uint8_t> px;
+  ASSERT_TRUE(f.RenderFrame(px));
+  EXPECT_EQ(PixelAt(px, 64, 5, 2), 0xFF0000u);
+  EXPECT_EQ(PixelAt(px, 64, 5, 40), 0x00FF00u);
+}
+
+TEST(FormHeadless, BitmapBackgroundsAndSwitchingBack) {
+  TTestForm f;
+  f.SetBackground(baUser);
+  EXPECT_FALSE(f.BackBitmap().ChangeRB);
+  f.OnPaint = [](TTestForm& t) { t.BackBitmap().Bar(0, 0, 63, 47, 0xFF0000, ef16); };  // blue
+  std::vector<uint8_t> px;
+  ASSERT_TRUE(f.RenderFrame(px));
+  EXPECT_EQ(PixelAt(px, 64, 10, 10), 0x0000FFu);
+  f.SetBackground(baOpenGL);
+  uint32_t lists = f.FontBase();
+  EXPECT_NE(lists, 0u);
+  f.SetBackground(baUser);
+  EXPECT_EQ(f.FontBase(), 0u);
+  f.SetBackground(baOpenGL);
+  EXPECT_NE(f.FontBase(), 0u);  // context and lists made again
+  f.SetBackground(baStandard);
+  f.OnPaint = nullptr;
+  ASSERT_TRUE(f.RenderFrame(px));
+  EXPECT_EQ(PixelAt(px, 64, 1, 1), 0xF0F0F0u);  // the form colour
+}
+
+TEST(FormHeadless, ResizeFollowsInTheContextAndBitmap) {
+  TTestForm f;
+  f.SetBackground(baOpenGL);
+  f.resize(0, 0, 100, 30);
+  f.OnPaint = [](TTestForm&) {
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  };
+  std::vector<uint8_t> px;
+  ASSERT_TRUE(f.RenderFrame(px));
+  EXPECT_EQ(px.size(), size_t(100 * 30 * 4));
+  EXPECT_EQ(PixelAt(px, 100, 99, 29), 0x0000FFu);
+  f.resize(0, 0, 0, 30);
+  EXPECT_FALSE(f.RenderFrame(px));  // a zero client size draws nothing
+}
+
+TEST(FormHeadless, GLTextDrawsWithTheFontLists) {
+  if (!TGlyphFont::FormFont().Loaded()) GTEST_SKIP() << "no system font";
+  TTestForm f;
+  f.resize(0, 0, 200, 40);
+  f.SetBackground(baOpenGL);
+  f.OnPaint = [](TTestForm& t) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glListBase(t.FontBase());
+    DrawGLText(8, 8, "Frame Rate", 0xC0C0C0, clNone);
+  };
+  std::vector<uint8_t> px;
+  ASSERT_TRUE(f.RenderFrame(px));
+  int lit = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (PixelAt(px, 200, x, y) == 0xC0C0C0u) {
+        ++lit;
+        EXPECT_GE(y, 6);   // below the top margin
+        EXPECT_LE(y, 24);  // within one text line
+      }
+  EXPECT_GT(lit, 30);
+}
+
+TEST(Placement, FitIntoWorkAreaAndCentre) {
+  TRect work{0, 30, 1280, 1024};
+  struct Case {
+    TRect in, out;
+  } cases[] = {
+      {{100, 100, 300, 200}, {100, 100, 300, 200}},
+      {{1200, 1000, 1400, 1100}, {1080, 924, 1280, 1024}},  // right and bottom first
+      {{-50, 0, 150, 100}, {0, 30, 200, 130}},
+      {{0, 0, 2000, 2000}, {0, 30, 2000, 2030}},  // larger than the area: left and top win
+  };
+  for (auto& c : cases) EXPECT_EQ(FitIntoWorkArea(c.in, work), c.out);
+  EXPECT_EQ(CenterPoint(101, 51, {0, 0, 1000, 500}), (TPoint{449, 224}));
+  EXPECT_EQ(TaskbarPositionOf({0, 0, 1280, 1024}, {0, 30, 1280, 1024}), 2);
+  EXPECT_EQ(TaskbarPositionOf({0, 0, 1280, 1024}, {0, 0, 1280, 990}), 3);
+  EXPECT_EQ(TaskbarPositionOf({0, 0, 1280, 1024}, {0, 0, 1280, 1024}), -1);
+}
