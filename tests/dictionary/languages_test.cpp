@@ -12,6 +12,7 @@
 #include "services/dictionary.h"
 #include "services/messages.h"
 #include "services/translate.h"
+#include "sgl/sgl.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ std::vector<std::string> ProgramTexts() {
   std::vector<std::string> t(std::begin(kProgramTexts), std::end(kProgramTexts));
   for (const char* c : DlgButtonCaptions) t.push_back(RemoveAccelerators(c));
   for (const char* n : MessageLevelNames) t.push_back(n);
+  for (int i = 1; i < sglErrorCodeCount; ++i) t.push_back(sglErrorMessages[i]);  // 0 is "Ok", as "OK"
   for (int32_t m = 0; m < SaverModeCount; ++m) t.push_back(SaverModeCaption(TSaverMode(m)));
   InitDisplayOptions();
   for (int32_t i = 0; i < DisplayOptionCount; ++i) {
