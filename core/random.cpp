@@ -36,7 +36,22 @@ void SetRandSeed(uint64_t seed) {
   }
 }
 
+namespace {
+bool seedLocked = false;
+uint64_t lockedSeed = 0;
+}  // namespace
+
+void LockRandomSeed(bool Lock, uint64_t Seed) {
+  seedLocked = Lock;
+  lockedSeed = Seed;
+  if (Lock) SetRandSeed(Seed);
+}
+
 void Randomize() {
+  if (seedLocked) {
+    SetRandSeed(lockedSeed);
+    return;
+  }
   SetRandSeed(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
               uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
 }

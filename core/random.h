@@ -14,3 +14,5 @@ int32_t RandomM(int32_t n);
 void Randomize();
 // Seeds the generator with a fixed value (tests, reproducible renders).
 void SetRandSeed(uint64_t seed);
+// While locked, Randomize seeds with the fixed value instead of the clock (reproducible renders).
+void LockRandomSeed(bool Lock, uint64_t Seed);

@@ -91,6 +91,14 @@ bool GetWindowRect(TWindowHandle Window, TRect& Rect);
 // Copies a 32-bit BGRA picture (rows top-down, Stride bytes apart) into a window at X, Y.
 bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, const uint32_t* Pixels, int Stride);
 void ProcessPendingEvents();
+// Monitor power through DPMS; false (and nothing done) where DPMS is missing.
+bool SetMonitorPower(bool On);
+// Keeps the X server's own screen saver from starting while saver windows exist.
+bool SuspendSystemScreenSaver(bool Suspend);
+// Milliseconds since the user's last input (the screen-saver extension); false without it.
+bool UserIdleTime(uint32_t& Ms);
+// The whole screen as 0x00RRGGBB pixels, rows top-down, and its rectangle.
+bool CaptureScreen(TRect& Rect, std::vector<uint32_t>& Pixels);
 
 // ---- Fonts ---------------------------------------------------------------------------------------
 // The desktop's sans-serif family (DejaVu Sans on a fresh Debian) and its font file.

@@ -144,3 +144,79 @@ void ProcessPendingEvents() {
     XNextEvent(d, &ev);
   }
 }
+
+// ---- Monitor power, the server's own saver, screen capture ---------------------------------------
+
+#include <X11/extensions/dpms.h>
+#include <X11/extensions/scrnsaver.h>
+
+bool SetMonitorPower(bool On) {
+  Display* d = Dpy();
+  if (!d) return false;
+  int ev, err;
+  // Query first: the other DPMS calls print complaints when the extension is missing.
+  if (!DPMSQueryExtension(d, &ev, &err) || !DPMSCapable(d)) return false;
+  DPMSEnable(d);
+  bool ok = DPMSForceLevel(d, On ? DPMSModeOn : DPMSModeOff);
+  XFlush(d);
+  return ok;
+}
+
+bool SuspendSystemScreenSaver(bool Suspend) {
+  Display* d = Dpy();
+  if (!d) return false;
+  int ev, err;
+  if (!XScreenSaverQueryExtension(d, &ev, &err)) return false;
+  XScreenSaverSuspend(d, Suspend ? True : False);
+  XFlush(d);
+  return true;
+}
+
+bool UserIdleTime(uint32_t& Ms) {
+  Display* d = Dpy();
+  if (!d) return false;
+  int ev, err;
+  if (!XScreenSaverQueryExtension(d, &ev, &err)) return false;
+  XScreenSaverInfo* info = XScreenSaverAllocInfo();
+  if (!info) return false;
+  bool ok = XScreenSaverQueryInfo(d, DefaultRootWindow(d), info) != 0;
+  if (ok) Ms = uint32_t(info->idle);
+  XFree(info);
+  return ok;
+}
+
+bool CaptureScreen(TRect& Rect, std::vector<uint32_t>& Pixels) {
+  Display* d = Dpy();
+  if (!d) return false;
+  Window root = DefaultRootWindow(d);
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, root, &a) || a.width <= 0 || a.height <= 0) return false;
+  XImage* img = nullptr;
+  Trapped([&] { img = XGetImage(d, root, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap); });
+  if (!img) return false;
+  Rect = {0, 0, a.width, a.height};
+  Pixels.resize(size_t(a.width) * size_t(a.height));
+  bool direct = img->bits_per_pixel == 32 && img->byte_order == LSBFirst && img->red_mask == 0xFF0000 &&
+                img->green_mask == 0xFF00 && img->blue_mask == 0xFF;
+  for (int y = 0; y < a.height; ++y) {
+    uint32_t* row = &Pixels[size_t(y) * size_t(a.width)];
+    if (direct) {
+      // Depth 24 is B, G, R, 0 in memory: the rows copy straight.
+      const uint32_t* src = reinterpret_cast<const uint32_t*>(img->data + ptrdiff_t(y) * img->bytes_per_line);
+      for (int x = 0; x < a.width; ++x) row[x] = src[x] & 0xFFFFFF;
+    } else {
+      for (int x = 0; x < a.width; ++x) {
+        unsigned long p = XGetPixel(img, x, y);
+        auto channel = [&](unsigned long mask) {
+          if (!mask) return 0u;
+          int shift = __builtin_ctzl(mask);
+          unsigned long v = (p & mask) >> shift, max = mask >> shift;
+          return unsigned(v * 255 / max);
+        };
+        row[x] = (channel(img->red_mask) << 16) | (channel(img->green_mask) << 8) | channel(img->blue_mask);
+      }
+    }
+  }
+  XDestroyImage(img);
+  return true;
+}

@@ -13,6 +13,7 @@
 #include "core/strings.h"
 #include "core/version.h"
 #include "options/file.h"
+#include "options/filewatch.h"
 #include "options/paths.h"
 #include "platform/glyphfont.h"
 #include "platform/headlessgl.h"
@@ -41,7 +42,8 @@ class TGLView : public Fl_Gl_Window {
   }
   int handle(int Event) override {
     // Mouse and key events arrive at this child; the form handles them as its own.
-    if (int r = FForm->handle(Event)) return r;
+    if (Event == FL_FOCUS) ApplicationActivated();
+    if (int r = FForm->FormEvent(Event)) return r;
     return Fl_Gl_Window::handle(Event);
   }
 
@@ -190,6 +192,18 @@ void TDForm::SetBackground(TBackground Value) {
     CreateGL();
     SizeHandling();
   }
+  Invalidate();
+}
+
+void TDForm::Invalidate() {
+  redraw();
+  if (FGLView) FGLView->redraw();
+}
+
+void TDForm::RefreshBackground() {
+  TRGBA c = ColorToRGBA(WindowBackgroundColor);
+  color(fl_rgb_color(c.R, c.G, c.B));
+  if (FBackground != baUser && FBackground != baOpenGLBitmap) UpdateBitmap(true);
   redraw();
 }
 
@@ -216,7 +230,7 @@ void TDForm::SizeHandling() {
   UpdateBitmap(false);
   if (gl) ResizeScene();
   FormResize();
-  redraw();
+  Invalidate();
 }
 
 void TDForm::resize(int X, int Y, int W, int H) {
@@ -301,7 +315,12 @@ void TDForm::draw() {
   draw_children();
 }
 
-int TDForm::handle(int Event) { return Fl_Double_Window::handle(Event); }
+int TDForm::handle(int Event) {
+  // Activating the application is when files changed by other programs are offered for reloading.
+  if (Event == FL_FOCUS) ApplicationActivated();
+  if (int r = FormEvent(Event)) return r;
+  return Fl_Double_Window::handle(Event);
+}
 
 bool TDForm::RenderFrame(std::vector<uint8_t>& RGBA) {
   RGBA.clear();

@@ -24,6 +24,7 @@ extern TColor WindowBackgroundColor;
 
 class TGLView;
 class THeadlessGL;
+struct TMenuItem;
 
 class TDForm : public Fl_Double_Window {
  public:
@@ -46,6 +47,10 @@ class TDForm : public Fl_Double_Window {
 
   bool FullScreen() const { return FFullScreen; }
   void SetFullScreen(bool Value);
+  // Marks the whole client area (the OpenGL child too) for repainting.
+  void Invalidate();
+  // Rebuilds the back buffer with the current form colour and texture and repaints.
+  void RefreshBackground();
   // Projection identity × perspective 60°, near 0.1, far 100000, and the viewport.
   void ResizeScene();
 
@@ -63,6 +68,12 @@ class TDForm : public Fl_Double_Window {
   bool RenderFrame(std::vector<uint8_t>& RGBA);
   // Makes the form's OpenGL context current (the window's, or the headless one).
   bool MakeCurrent();
+
+  // The owner's event handler, for the form's own events and those of its OpenGL child; 1 when
+  // handled.
+  virtual int FormEvent(int Event) { return 0; }
+  // The form's menu (its main menu, else its pop-up menu), where the frame adds its items.
+  virtual TMenuItem* FormMenu() { return nullptr; }
 
   // The font every form uses: the desktop's message font, 11 pixels.
   static Fl_Font FormFont();

@@ -5,7 +5,7 @@
 #include "platform/platform.h"
 #include "saverwindow/app.h"
 #include "saverwindow/runmode.h"
-#include "saverwindow/saverapp.h"
+#include "shell/saverrun.h"
 #include "services/messages.h"
 #include "shell/frame.h"
 #include "shell/install.h"

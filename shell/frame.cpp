@@ -1,23 +1,53 @@
-// InitializeCommon / FinalizeCommon: folders, the log and the frame's parameters.
+// InitializeCommon / InitializeForm / FinalizeCommon.
 #include "shell/frame.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
+#include "core/strings.h"
 #include "core/version.h"
 #include "options/file.h"
+#include "options/inifile.h"
 #include "options/log.h"
 #include "options/paths.h"
 #include "platform/instance.h"
+#include "platform/platform.h"
 #include "saverwindow/app.h"
+#include "saverwindow/form.h"
+#include "saverwindow/menu.h"
+#include "saverwindow/translate_widgets.h"
+#include "services/dictionary.h"
 #include "services/messages.h"
+#include "services/update.h"
+#include "shell/commonmenu.h"
+#include "shell/globaloptions.h"
 #include "shell/params.h"
+#include "shell/splash.h"
 
 std::string ApplicationTitle = ProductName;
-
 bool WindowsWillReadCommandLine = false;
+
+namespace {
+std::unique_ptr<TDictionary> dictionary;
+bool commonRegistered = false;
+bool languageRegistered = false;
+
+void RWCommonCallback(void*, bool Save) { RWCommon(Save); }
+TRWOptions CommonRW() { return {RWCommonCallback, nullptr}; }
+
+void PeriodicSave(void*) {
+  if (MainIni) MainIni->SaveIfDue(TDFile::TimerNowMs());
+  Fl::repeat_timeout(1.0, PeriodicSave);
+}
+
+bool CommandLineHasMinimized() {
+  return UpperCaseAscii(ProcessCommandLine()).find("-MINIMIZED") != std::string::npos;
+}
+}  // namespace
 
 void InitializeCommon(bool Preview) {
   std::string error;
@@ -54,9 +84,55 @@ void InitializeCommon(bool Preview) {
   if (!WindowsWillReadCommandLine) ReadCommandLine(ProcessCommandLine(), {"Help"});
   if (!error.empty()) ErrorMsg(error);
   if (!instanceError.empty()) ErrorMsg("Single instance: %1", {instanceError});
+
+  CreateMainIni();
+  InitGlobalOptions();
+  MainIni->RegisterRW(CommonRW());
+  commonRegistered = true;
+  UpdateSettings().WebBase =
+      NormalizeWebBase(MainIni->ReadString("Options", "WebBase", UpdateSettings().WebBase));
+
+  TLanguageStore store{[](const std::string& D) { return MainIni->ReadString(LanguageSection, LanguageKey, D); },
+                       [](const std::string& V) { MainIni->WriteString(LanguageSection, LanguageKey, V); }};
+  dictionary = std::make_unique<TDictionary>(WorkDir + "Languages/", store);
+  SetDictionary(dictionary.get());
+  MainIni->RegisterRW(BindRW<&TDictionary::RWLanguage>(dictionary.get()));
+  languageRegistered = true;
+
+  if (!Preview) {
+    if (GlobalParams[goShowSplashScreenWhenApplicationStarts].Num != 0 && !CommandLineHasMinimized()) ShowSplash();
+    // Until the web base is set to the product's real address there is nothing to ask.
+    bool webBaseSet = UpdateSettings().WebBase != NormalizeWebBase(DefaultWebBase);
+    if (!webBaseSet) LogAdd("Automatic update check skipped: the web base is not set (Options/WebBase)", mlInformation);
+    if (webBaseSet && StartAutomaticUpdateCheck(FrameUpdateChecker(), GlobalParams[goAutomaticallyCheckForUpdate].Num != 0,
+                                  GlobalParams[goCheckForUpdateDaysPeriod].Num, LastUpdate, NowLocalDateTime())) {
+      StartUpdatePolling();
+    }
+    Fl::add_timeout(1.0, PeriodicSave);
+  }
+}
+
+void InitializeForm(TDForm& Form) {
+  ReadCommandLine(ProcessCommandLine());
+  if (TMenuItem* menu = Form.FormMenu()) AddCommonMenuItems(*menu);
+  if (FirstRun) ShortcutOperation(spStartMenu, saCreate);
+  ReadGlobalOptionsFromSystem();
+  TranslateForm(&Form);
+  if (FirstRun) ShowGlobalOptions();
+  CloseSplashWhenShownLongEnough();
 }
 
 void FinalizeCommon() {
+  Fl::remove_timeout(PeriodicSave);
+  CloseSplash();
+  if (MainIni) {
+    if (commonRegistered) MainIni->UnregisterRW(CommonRW());
+    if (languageRegistered && dictionary) MainIni->UnregisterRW(BindRW<&TDictionary::RWLanguage>(dictionary.get()));
+  }
+  commonRegistered = languageRegistered = false;
+  SetDictionary(nullptr);
+  dictionary.reset();
+  FreeMainIni();
   ReleaseSingleInstance();
   StopMainLog();
 }

@@ -2,11 +2,18 @@
 #pragma once
 #include <string>
 
-// Fixes the folders, starts the log and registers the "Log" parameter. Preview runs skip the
-// single-instance check.
+class TDForm;
+
+// Fixes the folders, keeps a single instance (not for previews), starts the log, creates the
+// settings file with the frame's own values, the dictionary, and (not for previews) shows the
+// splash and starts the automatic update check when it is due.
 void InitializeCommon(bool Preview);
-// Set by the entry when saver windows will be created (they read the command line again).
-extern bool WindowsWillReadCommandLine;
+// Sets up a main window: reads the command line again, adds the common menu items, creates the
+// Start-menu shortcut and opens the global options on the first run, reads the first four global
+// options from the system, translates the window, and closes the splash.
+void InitializeForm(TDForm& Form);
 void FinalizeCommon();
 // Application title (the product name unless changed).
 extern std::string ApplicationTitle;
+// Set by the entry when saver windows will be created (they read the command line again).
+extern bool WindowsWillReadCommandLine;

@@ -1,0 +1,402 @@
+// The saver window: creation order, timer tick, input, cursor, monitor switch-off, menu, closing.
+#include "savers/mainwindow.h"
+
+#include <FL/Fl.H>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/exceptions.h"
+#include "core/programtime.h"
+#include "core/random.h"
+#include "options/inifile.h"
+#include "platform/platform.h"
+#include "saverwindow/app.h"
+#include "saverwindow/ini_widgets.h"
+#include "saverwindow/runmode.h"
+#include "savers/displayoptions.h"
+#include "services/messages.h"
+#include "services/translate.h"
+
+bool MonitorOff = false;
+bool CursorVisible = true;
+uint32_t CursorShownAt = 0;
+uint32_t LastActivity = 0;
+TRect ClientScreenRect;
+TfMain* SaverWindows[8] = {};
+std::unique_ptr<TDBitmap> DesktopBitmap;
+TRect DesktopRect;
+uint32_t ProgramStartTick = GetTickCount();
+
+namespace {
+std::vector<TfMain*> windows;
+std::function<void(TfMain&)> optionsDialog;
+bool desktopConverted = false;
+bool displayOptionsInitialized = false;
+int lockedWindows = 0;
+
+bool On(TDisplayOption o) { return DisplayParams[o].Num != 0; }
+
+std::string WindowName(int Index) { return Index == 0 ? std::string("fMain") : "fMain_" + std::to_string(Index); }
+
+int MonitorCount() { return ApplicationHasDisplay() ? std::max(1, Fl::screen_count()) : 1; }
+}  // namespace
+
+std::vector<TfMain*> AllSaverWindows() { return windows; }
+void SetDisplayOptionsDialog(std::function<void(TfMain&)> Show) { optionsDialog = std::move(Show); }
+
+void ShutdownMonitor(bool Off) {
+  MonitorOff = Off;
+  for (TfMain* w : windows) w->DTimer.SetEnabled(!Off);
+  if (!SetMonitorPower(!Off)) LogAdd(std::string("Monitor power ") + (Off ? "off" : "on") + ": no DPMS", mlDebug);
+}
+
+void SetCursorVisible(bool Visible) {
+  if (Visible) CursorShownAt = ProgramTime;
+  if (Visible == CursorVisible) return;
+  CursorVisible = Visible;
+  for (TfMain* w : windows) w->cursor(Visible ? FL_CURSOR_DEFAULT : FL_CURSOR_NONE);
+}
+
+void DisableSystemKeys(bool Disable) {
+  int32_t v = Disable ? 1 : 0;
+  const std::string system = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System\\";
+  const std::string explorer = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\";
+  if (RegKeyExists(rrCurrentUser, system)) RegWriteInteger(rrCurrentUser, system, "DisableTaskMgr", v);
+  if (RegKeyExists(rrCurrentUser, explorer))
+    for (const char* n : {"NoChangeStartMenu", "NoClose", "NoLogOff"}) RegWriteInteger(rrCurrentUser, explorer, n, v);
+  // No other screen saver starts while a saver window exists.
+  lockedWindows += Disable ? 1 : -1;
+  if (Disable && lockedWindows == 1) SuspendSystemScreenSaver(true);
+  if (!Disable && lockedWindows == 0) SuspendSystemScreenSaver(false);
+}
+
+bool VerifyPassword(TfMain& Window) {
+  if (RunMode != rmExecuteSaver) return true;
+  LastActivity = ProgramTime;
+  if (MonitorOff) ShutdownMonitor(false);
+  SetCursorVisible(true);
+  if (SystemMajorVersion >= 5) return true;  // the desktop's locker asks for the password itself
+  return true;
+}
+
+TfMain::TfMain(int Index) : TDForm(616, 462, WindowName(Index), "Plurix Saver") {
+  position(547, 340);
+  if (Index >= 0 && Index < 8) SaverWindows[Index] = this;
+  windows.push_back(this);
+  DTimer.SetEnabled(false);
+  DTimer.SetInterval(25);
+  DTimer.SetEventStep(esFrequency);
+  DTimer.OnTimer = [this](TDTimer&) { DTimerTimer(); };
+  callback([](Fl_Widget* w, void*) { static_cast<TfMain*>(w)->CloseWindow(); });
+  BuildMenu();
+  FormCreate();
+}
+
+TfMain::~TfMain() {
+  DTimer.SetEnabled(false);
+  DisableSystemKeys(false);
+  Saver.reset();
+  DesktopBitmap.reset();
+  desktopConverted = false;
+  windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
+  for (auto& w : SaverWindows)
+    if (w == this) w = nullptr;
+}
+
+void TfMain::BuildMenu() {
+  PopupMenu1.Name = "PopupMenu1";
+  TMenuItem& file = PopupMenu1.Add("File1", "File");
+  file.Add("ShutdownMonitor1", "Shutdown Monitor(s)", FL_CTRL + 'd', [](TMenuItem&) { ShutdownMonitor(true); });
+  TMenuItem& modes = PopupMenu1.Add("SaverMode1", "Saver Mode");
+  for (int m = 0; m < SaverModeCount; ++m) {
+    auto item = std::make_unique<TMenuItem>(std::string(SaverModeNames[m]) + "1", SaverModeCaption(TSaverMode(m)));
+    item->Tag = m;
+    item->Radio = true;
+    item->OnClick = [this](TMenuItem& i) {
+      SwitchMode(TSaverMode(i.Tag));
+      DTimerTimer();
+    };
+    modes.Add(std::move(item));
+  }
+  modes.Add("N2", "-");
+  modes.Add("Previous1", "Previous", FL_CTRL + FL_SHIFT + FL_Tab, [this](TMenuItem&) { PreviousNext(-1); }).Tag = -1;
+  modes.Add("Next1", "Next", FL_CTRL + FL_Tab, [this](TMenuItem&) { PreviousNext(1); }).Tag = 1;
+  modes.Add("Restart1", "Restart", FL_CTRL + 'r', [this](TMenuItem&) { Restart(); });
+  TMenuItem& options = PopupMenu1.Add("Options1", "Options");
+  options.Add("DisplayOptions1", "Display Options...", FL_CTRL + 'p', [this](TMenuItem&) {
+    if (optionsDialog)
+      optionsDialog(*this);
+    else
+      Information("The options dialog is not part of this build yet.");
+  });
+  PopupMenu1.Add("Help1", "Help");
+  Actions.Add("FullScreen1", "Full Screen", FL_ALT + FL_Enter, [this](TMenuItem&) {
+    DisplayParams[doFullScreen].Num = On(doFullScreen) ? 0 : -1;
+    DisplayOptionChanged(15);
+  });
+}
+
+void TfMain::UpdateBackground(TSaverMode Mode) {
+  if (Mode == smFader || Mode == smCurves)
+    SetBackground(On(doDisableOpenGLForFaderAndCurves) ? baUser : baOpenGLBitmap);
+  else
+    SetBackground(baOpenGL);
+}
+
+void TfMain::RWMainOptions(bool Save) {
+  if (!MainIni) return;
+  uint8_t mode = SaverMode;
+  MainIni->RWEnum(Name(), SaverModeTypeInfo, mode, Save);
+  if (!Save) SaverMode = mode < SaverModeCount ? TSaverMode(mode) : smBlank;
+  RWDisplayOptions(*MainIni, Save);
+  RWFormPos(*this, Save);
+}
+
+void TfMain::FormCreate() {
+  SetBackground(baNone);
+  Randomize();
+  CursorVisible = true;
+  if (!displayOptionsInitialized) {
+    displayOptionsInitialized = true;
+    InitDisplayOptions();
+  }
+  SaverMode = smBlank;
+  RWMainOptions(false);
+  if (!On(doDisableOpenGLForFaderAndCurves) && DesktopBitmap && !desktopConverted) {
+    DesktopBitmap->SwapRB();
+    desktopConverted = true;
+  }
+  UpdateProgramTime(0);
+  LastActivity = ProgramTime;
+  SaverMode = ChooseStartupSaver(SaverMode);
+  DisplayOptionChanged(15);
+  BmpD = &BackBitmap();
+  DisableSystemKeys(true);
+  try {
+    SwitchMode(SaverMode);
+  } catch (const std::exception& e) {
+    LogException(e);
+  }
+  DisplayOptionChanged(3);
+  DisplayOptionChanged(4);
+  DTimer.SetEnabled(true);
+  DTimerTimer();
+}
+
+void TfMain::SwitchMode(TSaverMode Mode) {
+  if (Mode < SaverModeCount && !SaverAvailable(Mode)) {
+    // Savers of later builds: say so, and keep (or start) a saver that exists.
+    LogAdd("The " + SaverModeCaption(Mode) + " saver is not part of this build yet.", mlWarning);
+    if (Saver) return;
+    Mode = smBlank;
+  }
+  CreateSaver(Mode, *this);
+}
+
+void TfMain::PreviousNext(int Direction) {
+  int m = SaverMode;
+  for (int n = 0; n < SaverModeCount; ++n) {
+    m += Direction;
+    if (m < 0) m = SaverModeCount - 1;
+    if (m > SaverModeCount - 1) m = 0;
+    if (SaverAvailable(TSaverMode(m))) break;
+  }
+  CreateSaver(TSaverMode(m), *this);
+}
+
+void TfMain::Restart() {
+  if (!Saver) return;
+  Saver->Initialize();
+  Saver->SetCamera();
+}
+
+void TfMain::DisplayOptionChanged(int OptionIndex) {
+  switch (OptionIndex) {
+    case doTimerEvent: DTimer.SetEventStep(TEventStep(std::clamp(DisplayParams[doTimerEvent].Num, 0, 2))); break;
+    case doSpeed: DTimer.SetInterval(uint32_t(std::max(0, DisplayParams[doSpeed].Num))); break;
+    case doViewFPS:
+    case doViewDateAndTime:
+    case doViewRunTime: DTimerTimer(); break;
+    case doDisableOpenGLForFaderAndCurves:
+      if (DesktopBitmap) DesktopBitmap->SwapRB();
+      UpdateBackground(SaverMode);
+      break;
+    case doFullScreen:
+      if (On(doOnAllMonitors)) {
+        for (TfMain* w : windows)
+          if (w->Name().rfind("fMain", 0) == 0) w->SetFullScreen(On(doFullScreen));
+      } else {
+        SetFullScreen(On(doFullScreen));
+      }
+      break;
+    default: break;
+  }
+}
+
+bool TfMain::KeyPressed(int Key) {
+  bool seen = Key >= 0 && Key < 256 && FKeysSeen[Key];
+  if (Key >= 0 && Key < 256) FKeysSeen[Key] = false;
+  return seen || (ApplicationHasDisplay() && Fl::get_key(Key));
+}
+
+void TfMain::DTimerTimer() {
+  if (RunMode != rmExecuteSaver) return;
+  UpdateProgramTime(0);
+  bool active = ApplicationHasDisplay() && Fl::focus() && (Fl::focus() == this || Fl::focus()->window() == this ||
+                                                           (Fl::focus()->window() && Fl::focus()->window()->window() == this));
+  double e = double(DTimer.ElapsedTime) / double(PerformanceFrequency());
+  int f = 0, s = 0, r = 0;
+  if (active && Saver) {
+    if (KeyPressed('k')) Saver->UserAngleXZ -= float(0.5 * e);
+    if (KeyPressed('l')) Saver->UserAngleXZ += float(0.5 * e);
+    f = int(KeyPressed('f')) - int(KeyPressed('s'));
+    s = int(KeyPressed('d')) - int(KeyPressed('e'));
+    r = int(KeyPressed('c')) - int(KeyPressed(' '));
+  }
+  if (Saver) {
+    double a = Saver->UserAngleXZ, k = 4 * e;
+    Saver->UserX += float((std::cos(a) * f - std::sin(a) * s) * k);
+    Saver->UserZ += float((std::cos(a) * s + std::sin(a) * f) * k);
+    Saver->UserY += float(k * r);
+    if (On(doAnimate)) {
+      Saver->ElapsedTime = DTimer.ElapsedTime;
+      Saver->Clock = DTimer.Clock;
+      Saver->Step();
+      if (On(doAutomaticallySetCamera)) Saver->SetCamera();
+    }
+  }
+  if (active && CursorVisible && ProgramTime - CursorShownAt > 3000) SetCursorVisible(false);
+  int32_t off = DisplayParams[doShutdownMonitorTime].Num;
+  if (off != 0 && int64_t(uint32_t(ProgramTime - LastActivity)) > off && !MonitorOff) ShutdownMonitor(true);
+  Invalidate();
+  if (ApplicationHasDisplay() && shown()) Fl::flush();
+}
+
+void TfMain::UpdateClientScreenRect() {
+  ClientScreenRect = {x(), y(), x() + w(), y() + h()};
+}
+
+void TfMain::FormPaint() {
+  UpdateClientScreenRect();
+  if (!Saver) return;
+  static std::string lastError;
+  try {
+    Saver->DrawAll();
+  } catch (const std::exception& e) {
+    // One report per distinct failure, not one per frame.
+    if (e.what() != lastError) {
+      lastError = e.what();
+      LogException(e);
+    }
+  }
+}
+
+void TfMain::FormResize() {
+  UpdateClientScreenRect();
+  if (Background() == baOpenGLBitmap && SaverMode == smCurves && Saver) CreateSaver(smCurves, *this);
+}
+
+void TfMain::MouseDown(int Button, int X, int Y) {
+  LastActivity = ProgramTime;
+  if (MonitorOff) ShutdownMonitor(false);
+  SetCursorVisible(true);
+  if (Button == FL_LEFT_MOUSE) {
+    MouseLeft = true;
+    MouseX = X;
+    MouseY = Y;
+  } else if (Button == FL_RIGHT_MOUSE) {
+    PopupMenu1Popup();
+    if (ApplicationHasDisplay()) PopupMenu(PopupMenu1);
+  }
+}
+
+void TfMain::MouseMove(int X, int Y) {
+  if (X != LX || Y != LY) {
+    SetCursorVisible(true);
+    LX = X;
+    LY = Y;
+  }
+  if (MonitorOff && On(doShutdownMonitorOnMouseMove)) ShutdownMonitor(true);
+  if (MouseLeft && Saver) {
+    Saver->UserAngleXZ += float((X - MouseX) * 0.002);
+    Saver->UserAngleY -= float((Y - MouseY) * 0.002);
+    MouseX = X;
+    MouseY = Y;
+  }
+}
+
+void TfMain::KeyDown(int Key) {
+  if (Key >= 0 && Key < 256) FKeysSeen[std::tolower(Key)] = true;
+  if (Key == FL_Escape) {
+    CloseWindow();
+  } else if (Key == FL_Pause) {
+    DTimer.SetEnabled(!DTimer.Enabled());
+  } else if (MonitorOff) {
+    ShutdownMonitor(true);
+  }
+}
+
+void TfMain::PopupMenu1Popup() {
+  int n = MonitorCount();
+  if (TMenuItem* sm = PopupMenu1.Find("ShutdownMonitor1"))
+    sm->Caption = Translate("Shutdown") + " " + std::to_string(n) + " " + Translate("Monitor") + (n == 1 ? "" : "s");
+  if (TMenuItem* modes = PopupMenu1.Find("SaverMode1"))
+    for (auto& i : modes->Items)
+      if (i->Radio) {
+        i->Checked = i->Tag == SaverMode;
+        std::string caption = SaverModeCaption(TSaverMode(i->Tag));
+        i->Caption = SaverAvailable(TSaverMode(i->Tag)) ? caption : caption + " " + Translate("(not available yet)");
+        i->Enabled = SaverAvailable(TSaverMode(i->Tag));
+      }
+}
+
+bool TfMain::FormCloseQuery() {
+  DTimer.SetEnabled(false);
+  bool may = Name() == "fMain" ? VerifyPassword(*this) : true;
+  if (!may) {
+    DTimer.SetEnabled(true);
+    return false;
+  }
+  Closing = true;
+  RWMainOptions(true);
+  for (TfMain* w : std::vector<TfMain*>(windows))
+    if (w != this && !w->Closing) w->CloseWindow();
+  return true;
+}
+
+bool TfMain::CloseWindow() {
+  if (Closing) return true;
+  if (!FormCloseQuery()) return false;
+  hide();
+  return true;
+}
+
+int TfMain::FormEvent(int Event) {
+  switch (Event) {
+    case FL_PUSH:
+      if (Fl::event_clicks() && Fl::event_button() == FL_LEFT_MOUSE) {
+        if (Saver) Saver->DoubleClick();
+        return 1;
+      }
+      MouseDown(Fl::event_button(), Fl::event_x(), Fl::event_y());
+      return 1;
+    case FL_RELEASE: MouseLeft = false; return 1;
+    case FL_MOVE:
+    case FL_DRAG: MouseMove(Fl::event_x(), Fl::event_y()); return 1;
+    case FL_ENTER: return 1;
+    case FL_FOCUS: TDIdleTimer::SetApplicationActive(true); return 1;
+    case FL_UNFOCUS: TDIdleTimer::SetApplicationActive(false); return 1;
+    case FL_KEYDOWN:
+    case FL_SHORTCUT:
+      if (PopupMenu1.HandleShortcut(Fl::event_key(), Fl::event_state()) ||
+          Actions.HandleShortcut(Fl::event_key(), Fl::event_state()))
+        return 1;
+      if (Event == FL_KEYDOWN || Fl::event_key() == FL_Escape || Fl::event_key() == FL_Pause) {
+        KeyDown(Fl::event_key());
+        return 1;
+      }
+      return 0;
+    default: return 0;
+  }
+}

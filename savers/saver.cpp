@@ -1,0 +1,268 @@
+// TSaver: camera, DrawAll with its OpenGL set-up and the information overlay, and the factory.
+#include "savers/saver.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <ctime>
+
+#include "core/exceptions.h"
+#include "core/programtime.h"
+#include "numbers/numtext.h"
+#include "platform/glyphfont.h"
+#include "platform/platform.h"
+#include "savers/displayoptions.h"
+#include "savers/mainwindow.h"
+#include "savers/savers.h"
+#include "services/translate.h"
+
+float LightAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+float LightDiffuse[4] = {0.7f, 0.7f, 0.7f, 1.0f};
+float LightSpecular[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+float LightSpotDirection[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+float LightPosition[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+const float MaterialColor[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+const float MaterialSpecular[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+const float MaterialBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+const float MaterialWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+namespace {
+bool On(TDisplayOption o) { return DisplayParams[o].Num != 0; }
+}  // namespace
+
+TSaver::TSaver() {
+  UserX = 0;
+  UserY = 0;
+  UserZ = 15;
+  UserAngleXZ = 0;
+  LookTo(0, 0, -1);
+}
+
+TSaver::~TSaver() = default;
+
+float TSaver::UserLen(float X, float Y, float Z) const {
+  return std::sqrt((UserX - X) * (UserX - X) + (UserY - Y) * (UserY - Y) + (UserZ - Z) * (UserZ - Z));
+}
+
+void TSaver::LookTo(float X, float Y, float Z) {
+  float d = UserLen(X, Y, Z);
+  if (d > 0) {
+    UserAngleXZ = float(std::atan2(X - UserX, UserZ - Z));
+    UserAngleY = float(std::sin((Y - UserY) / d));
+  } else {
+    UserAngleXZ = 0;
+    UserAngleY = 0;
+  }
+}
+
+void TSaver::SetCamera() {
+  long double f = PerformanceFrequency();
+  long double t = Clock * 0.2L / f;
+  UserX = float(std::sin(t) * 6);
+  long double t2 = Clock * 0.33L / f;
+  UserY = float(std::cos(t2) * 3);
+  UserZ = 15;
+  LookTo(0, 0, -1);
+}
+
+TDTimer& TSaver::GetTimer() { return FParentForm->DTimer; }
+
+void TSaver::DrawAll() {
+  if (!FParentForm || FParentForm->Background() != baOpenGL) {
+    Draw();
+    DrawInfo();
+    return;
+  }
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glPushMatrix();
+  try {
+    FParentForm->ResizeScene();
+    gluLookAt(UserX, UserY, UserZ, UserX + std::sin(UserAngleXZ), UserY + UserAngleY, UserZ - std::cos(UserAngleXZ),
+              0, 1, 0);
+    glClearColor(0, 0, 0, 1);
+    glDisable(GL_TEXTURE_2D);
+    if (Mode2D) {
+      glDisable(GL_LIGHTING);
+      glDisable(GL_CULL_FACE);
+    } else {
+      On(doLights) ? glEnable(GL_LIGHTING) : glDisable(GL_LIGHTING);
+      glShadeModel(DisplayParams[doShadeModel].Num == 1 ? GL_SMOOTH : GL_FLAT);
+      On(doCullFace) ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+    }
+    if (Mode2D)
+      glDisable(GL_DEPTH_TEST);
+    else
+      On(doDepthTest) ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (On(doFog)) {
+      glFogfv(GL_FOG_COLOR, LightDiffuse);
+      glFogf(GL_FOG_END, 5.0f);
+      glFogf(GL_FOG_DENSITY, 0.35f);
+      glHint(GL_FOG_HINT, GL_DONT_CARE);
+      glFogi(GL_FOG_MODE, GL_EXP);
+      glEnable(GL_FOG);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    if (On(doUseReflector)) {
+      glEnable(GL_LIGHT1);
+      LightPosition[0] = UserX;
+      LightPosition[1] = UserY;
+      LightPosition[2] = UserZ;
+      glLightfv(GL_LIGHT1, GL_AMBIENT, LightAmbient);
+      glLightfv(GL_LIGHT1, GL_DIFFUSE, LightDiffuse);
+      glLightfv(GL_LIGHT1, GL_SPECULAR, LightSpecular);
+      glLightfv(GL_LIGHT1, GL_POSITION, LightPosition);
+      glLightf(GL_LIGHT1, GL_SPOT_CUTOFF, 10.0f);
+      LightSpotDirection[0] = std::sin(UserAngleXZ);
+      LightSpotDirection[1] = UserAngleY;
+      LightSpotDirection[2] = -std::cos(UserAngleXZ);
+      glLightfv(GL_LIGHT1, GL_SPOT_DIRECTION, LightSpotDirection);
+    } else {
+      glDisable(GL_LIGHT1);
+    }
+    Draw();
+    glDisable(GL_TEXTURE_2D);
+    DrawInfo();
+  } catch (...) {
+    // The stacks are restored whatever happened; the caller reports the error.
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopAttrib();
+    throw;
+  }
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glPopAttrib();
+}
+
+void TSaver::DrawInfoText(int X, int Y, const std::string& Text, TColor TextColor, TColor BackColor) {
+  if (!FParentForm) return;
+  if (FParentForm->Background() == baOpenGL) {
+    glListBase(FParentForm->FontBase());
+    DrawGLText(X, Y, Text, TextColor, BackColor);
+    return;
+  }
+  TDBitmap& b = FParentForm->BackBitmap();
+  if (b.Empty()) return;
+  TGlyphFont& font = TGlyphFont::FormFont();
+  if (BackColor != clNone)
+    b.Bar(X, Y, X + font.TextWidth(Text) - 1, Y + font.TextHeight() - 1, BackColor, ef16);
+  TRGBA c = b.ColorToRGBStack(TextColor);
+  uint8_t bytes[3] = {c.R, c.G, c.B};
+  // Rows lie bottom-up: the top row is Data, and each row below is ByteX bytes lower.
+  uint8_t* top = reinterpret_cast<uint8_t*>(b.Data());
+  int stride = -b.ByteX();
+  font.DrawText(top, b.Width(), b.Height(), stride, X, Y, Text, bytes);
+}
+
+namespace {
+std::string LocalTimeText(const char* format) {
+  std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  char buf[64];
+  if (!std::strftime(buf, sizeof buf, format, &t)) return std::string();
+  return buf;
+}
+
+bool BoxedMode(TSaverMode m) { return m == smBlank || m == smFader || m == smTriangle || m == smTV || m == smPictures; }
+}  // namespace
+
+std::vector<TSaver::TInfoLine> TSaver::InfoLines() {
+  std::vector<TInfoLine> lines;
+  if (!FParentForm) return lines;
+  bool gl = FParentForm->Background() == baOpenGL;
+  int W = gl ? FParentForm->ClientWidth() : FParentForm->BackBitmap().Width();
+  int H = gl ? FParentForm->ClientHeight() : FParentForm->BackBitmap().Height();
+  TGlyphFont& font = TGlyphFont::FormFont();
+  int th = font.TextHeight();
+  if (On(doViewRunTime)) {
+    std::string t = Translate("Run time:") + " " +
+                    MsToText(int64_t(uint32_t(GetTickCount() - ProgramStartTick)), 1, 0, twVariable, 2);
+    int y1 = H - th - 8;
+    lines.push_back({t, 8, y1});
+    if (DisplayParams[doShutdownMonitorTime].Num != 0) {
+      int64_t left = int64_t(LastActivity) + DisplayParams[doShutdownMonitorTime].Num - int64_t(ProgramTime) + 999;
+      lines.push_back({Translate("Monitor Off:") + " " + MsToText(left, 1, 0, twVariable, 2), 8, y1 - (th + 8)});
+    }
+  }
+  if (On(doViewDateAndTime)) {
+    std::string time = Translate("Time:") + " " + LocalTimeText("%X");
+    std::string date = Translate("Date:") + " " + LocalTimeText("%x");
+    int ty = TaskbarPosition() == 2 ? th + 16 : H - th - 8;
+    lines.push_back({time, W - font.TextWidth(time) - 8, ty});
+    lines.push_back({date, W - font.TextWidth(date) - 8, ty - (th + 8)});
+  }
+  if (!Info.empty()) lines.push_back({Info, (W - font.TextWidth(Info)) / 2 - 8, H - th - 8});
+  if (On(doViewFPS)) {
+    TDTimer& t = GetTimer();
+    std::string fps = Translate("Frame Rate (Hz):") + " " + NumToText(int64_t(t.FrameRate()), 3, 2);
+    if (t.LagCount2 > 0)
+      fps += " (" + std::to_string(t.LagCount2) + " " + Translate("Lag") + (t.LagCount2 == 1 ? "" : "s") + ")";
+    lines.push_back({fps, 8, 8});
+    lines.push_back({Translate("CPU Usage (%):") + " " + NumToText(int64_t(TimerCPUUsage), 1, 2), 8, 8 + th + 8});
+  }
+  return lines;
+}
+
+void TSaver::DrawInfo() {
+  std::vector<TInfoLine> lines = InfoLines();
+  if (lines.empty()) return;
+  if (FParentForm->Background() == baOpenGL) {
+    glDisable(GL_LIGHTING);
+    glDisable(GL_COLOR_MATERIAL);
+  }
+  TColor box = BoxedMode(FParentForm->SaverMode) ? clBlack : clNone;
+  for (auto& l : lines) DrawInfoText(l.X, l.Y, l.Text, 0xC0C0C0, box);
+}
+
+void DrawTetrahedron() {
+  glBegin(GL_TRIANGLE_FAN);
+  auto v = [](uint8_t r, uint8_t g, uint8_t b, float x, float y, float z) {
+    glColor3ub(r, g, b);
+    glNormal3f(x, y, z);
+    glVertex3f(x, y, z);
+  };
+  v(255, 255, 0, 0, 1, 0);
+  v(255, 0, 0, -1, 0, 1);
+  v(0, 255, 0, 1, 0, 1);
+  v(0, 0, 255, 0, 0, -1);
+  v(255, 0, 0, -1, 0, 1);
+  glEnd();
+  glBegin(GL_TRIANGLES);
+  v(0, 255, 0, 1, 0, 1);
+  v(255, 0, 0, -1, 0, 1);
+  v(0, 0, 255, 0, 0, -1);
+  glEnd();
+}
+
+void SetViewerSpotlight(const TSaver& S) {
+  LightPosition[0] = S.UserX;
+  LightPosition[1] = S.UserY;
+  LightPosition[2] = S.UserZ;
+  glEnable(GL_LIGHT0);
+  glLightfv(GL_LIGHT0, GL_AMBIENT, LightAmbient);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, LightDiffuse);
+  glLightfv(GL_LIGHT0, GL_SPECULAR, LightSpecular);
+  glLightfv(GL_LIGHT0, GL_POSITION, LightPosition);
+  glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 60.0f);
+  LightSpotDirection[0] = std::sin(S.UserAngleXZ);
+  LightSpotDirection[1] = S.UserAngleY;
+  LightSpotDirection[2] = -std::cos(S.UserAngleXZ);
+  glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, LightSpotDirection);
+}
+
+void CreateSaver(TSaverMode Mode, TfMain& Window) {
+  Window.Saver.reset();
+  if (Mode >= SaverModeCount) throw Exception("Invalid screen saver mode.");
+  Window.UpdateBackground(Mode);
+  std::unique_ptr<TSaver> s = NewSaver(Mode);
+  if (!s) throw Exception("The " + SaverModeCaption(Mode) + " saver is not part of this build yet.");
+  Window.Saver = std::move(s);
+  Window.Saver->FParentForm = &Window;
+  Window.SaverMode = Mode;
+  Window.Saver->Initialize();
+  Window.Saver->SetCamera();
+}

@@ -1,0 +1,71 @@
+// TSaver: the base of the fourteen savers — the camera, the frame clock, the per-frame OpenGL
+// set-up driven by the display options, and the information overlay — and the mode factory.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/types.h"
+#include "savers/savermode.h"
+
+class TfMain;
+class TDTimer;
+
+// Shared lights and materials (R G B A or X Y Z W); X, Y, Z of the position and spot direction
+// are overwritten before each use.
+extern float LightAmbient[4], LightDiffuse[4], LightSpecular[4], LightSpotDirection[4], LightPosition[4];
+extern const float MaterialColor[4], MaterialSpecular[4], MaterialBlack[4], MaterialWhite[4];
+
+class TSaver {
+ public:
+  // The base constructor: the viewer at (0, 0, 15) looking towards (0, 0, -1).
+  TSaver();
+  virtual ~TSaver();
+  TSaver(const TSaver&) = delete;
+  TSaver& operator=(const TSaver&) = delete;
+
+  virtual void Initialize() {}
+  virtual void Step() = 0;
+  virtual void SetCamera();
+  virtual void Draw() = 0;
+  virtual void DoubleClick() {}
+
+  // One complete frame: OpenGL set-up from the display options, Draw, the overlay.
+  void DrawAll();
+  float UserLen(float X, float Y, float Z) const;
+  void LookTo(float X, float Y, float Z);
+  // The frame timer of the owning window.
+  TDTimer& GetTimer();
+  // One line of overlay text at pixel X, Y (top left); BackColor clNone: no box.
+  void DrawInfoText(int X, int Y, const std::string& Text, TColor TextColor, TColor BackColor);
+  // The lines of the overlay as they would be drawn now (label and value, position), for tests.
+  struct TInfoLine {
+    std::string Text;
+    int X, Y;
+  };
+  std::vector<TInfoLine> InfoLines();
+
+  TfMain* FParentForm = nullptr;
+  bool Mode2D = false;
+  int64_t Clock = 0;
+  int64_t ElapsedTime = 0;
+  float UserX = 0, UserY = 0, UserZ = 0, UserAngleXZ = 0, UserAngleY = 0;
+  std::string Info;
+
+ protected:
+  void DrawInfo();
+};
+
+// A coloured tetrahedron in the current matrices (Triangle and Labyrinth savers).
+void DrawTetrahedron();
+// The viewer spotlight on GL_LIGHT0 along the viewing direction of a saver.
+void SetViewerSpotlight(const TSaver& Saver);
+
+// Whether a mode's saver is part of this build, and a new saver of a mode (nullptr when not).
+bool SaverAvailable(TSaverMode Mode);
+std::unique_ptr<TSaver> NewSaver(TSaverMode Mode);
+// Replaces the window's saver: frees the old one, chooses the background, constructs, and
+// calls Initialize then SetCamera. A mode outside 0..13 raises "Invalid screen saver mode.";
+// a mode not yet part of this build raises its own clear message.
+void CreateSaver(TSaverMode Mode, TfMain& Window);

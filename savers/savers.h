@@ -1,0 +1,26 @@
+// The saver classes of this build, by family.
+#pragma once
+#include <functional>
+
+#include "savers/saver.h"
+
+// Blank and Clock.
+class TBlankSaver : public TSaver {
+ public:
+  TBlankSaver();
+  void Step() override {}
+  void Draw() override;
+};
+
+class TClockSaver : public TSaver {
+ public:
+  TClockSaver() = default;
+  void Step() override {}
+  void Draw() override;
+  // The hand angles in degrees for a time of day (counter-clockwise positive).
+  static void HandAngles(int Hour, int Minute, int Second, double& HourAngle, double& MinuteAngle,
+                         double& SecondAngle);
+};
+
+// Where the Clock reads the time of day; tests and the renderer set a fixed one.
+void SetClockTimeSource(std::function<void(int& Hour, int& Minute, int& Second)> Source);

@@ -1,0 +1,125 @@
+// Exit, Global Options, Sounds, the options and log files, the logging level, the language,
+// the web pages, messages, parameters, the update check and About.
+#include "shell/commonmenu.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+
+#include "core/version.h"
+#include "options/file.h"
+#include "options/paths.h"
+#include "platform/platform.h"
+#include "saverwindow/app.h"
+#include "saverwindow/menu.h"
+#include "saverwindow/msgdlg.h"
+#include "services/dictionary.h"
+#include "services/messages.h"
+#include "services/translate.h"
+#include "services/update.h"
+#include "shell/globaloptions.h"
+#include "shell/optionsdialog_hook.h"
+#include "shell/params.h"
+
+namespace {
+TMenuItem* checkForUpdateItem = nullptr;
+
+void OpenWithShell(const std::string& Target) {
+  LogAdd("ShellExecute " + Target + " ", mlDebug);
+  ShellOpen(Target);
+}
+
+void PollUpdate(void*) {
+  FrameUpdateChecker().Poll();
+  if (FrameUpdateChecker().Busy()) Fl::repeat_timeout(0.2, PollUpdate);
+}
+}  // namespace
+
+void StartUpdatePolling() {
+  Fl::remove_timeout(PollUpdate);
+  Fl::add_timeout(0.2, PollUpdate);
+}
+
+TUpdateChecker& FrameUpdateChecker() {
+  static TUpdateChecker checker;
+  static bool wired = false;
+  if (!wired) {
+    wired = true;
+    checker.OnFinished = [] {
+      if (checkForUpdateItem) checkForUpdateItem->Enabled = true;
+    };
+  }
+  return checker;
+}
+
+void ShowGlobalOptions() {
+  InitGlobalOptions();
+  ReadGlobalOptionsFromSystem();
+  if (!RunOptionsDialog("Global Options", GlobalOptions, GlobalOptionCount, GlobalParams, GlobalOptionChanged))
+    Information("The options dialog is not part of this build yet.");
+}
+
+void AddCommonMenuItems(TMenuItem& Menu) {
+  if (TMenuItem* file = Menu.Find("File1"))
+    file->Add("Exit1", "Exit", FL_ALT + FL_F + 4, [](TMenuItem&) {
+      if (Fl_Window* w = MainForm()) w->do_callback();
+    });
+  if (TMenuItem* options = Menu.Find("Options1")) {
+    options->Add("GlobalOptions1", "Global Options...", 0, [](TMenuItem&) { ShowGlobalOptions(); });
+    options->Add("Sounds1", "Sounds...", 0, [](TMenuItem&) {
+      Information("Sound events: Question, Exclamation and Error are played through the desktop's sound theme "
+                  "(dialog-question, dialog-warning, dialog-error).");
+    });
+    options->Add("ViewIniFile1", "View Options File", 0, [](TMenuItem&) { OpenWithShell(MainIniFileName); });
+    if (TDictionary* dict = GetDictionary()) {
+      TMenuItem& lang = options->Add("Language1", "Language");
+      for (const TLanguageChoice& c : dict->LanguageMenuChoices()) {
+        TMenuItem& i = lang.Add("Language" + std::to_string(c.Tag) + "1", c.Caption, 0, [](TMenuItem& item) {
+          if (TDictionary* d = GetDictionary()) d->SetLanguageIndex(item.Tag);
+        });
+        i.Tag = c.Tag;
+        i.Radio = true;
+        i.Checked = c.Checked;
+      }
+    }
+    TMenuItem& log = options->Add("Log1", "Log");
+    log.Add("ViewLogFile1", "View Log File", 0, [](TMenuItem&) { OpenWithShell(MainLogFileName); });
+    log.Add("ViewAllLogFiles1", "View All Log Files", 0,
+            [](TMenuItem&) { OpenWithShell(MainLogFileName.substr(0, MainLogFileName.rfind('/') + 1)); });
+    TMenuItem& level = log.Add("LoggingLevel1", "Logging Level");
+    for (int l = mlConfirmation; l <= mlNone; ++l) {
+      std::string name = MessageLevelNames[l];
+      std::string itemName;
+      for (char c : name)
+        if (c != ' ') itemName += c;
+      TMenuItem& i = level.Add(itemName + "21", name, 0, [](TMenuItem& item) {
+        if (MainLog) MainLog->SetLoggingLevel(TMessageLevel(item.Tag));
+      });
+      i.Tag = l;
+      i.Radio = true;
+      i.Checked = MainLog && MainLog->LoggingLevel() == l;
+    }
+  }
+  if (TMenuItem* help = Menu.Find("Help1")) {
+    if (!help->Items.empty()) help->Add("", "-");
+    help->Add("WebHomepage1", "Web Homepage", 0, [](TMenuItem&) { OpenWithShell(UpdateSettings().WebBase); });
+    std::string local = WorkDir + "ReadMe/index.html";
+    if (FileExists(local))
+      help->Add("LocalHomepage1", "Local Homepage", 0, [local](TMenuItem&) { OpenWithShell(local); });
+    help->Add("Messages1", "View Messages...", 0, [](TMenuItem&) { ViewMessages(); });
+    help->Add("Parameters1", "View Parameters...", 0, [](TMenuItem&) { ShowParamsHelp(); });
+    help->Add("", "-");
+    TMenuItem& upd = help->Add("CheckForUpdate1", "Check For Update...", 0, [](TMenuItem& item) {
+      LastUpdate = NowLocalDateTime();
+      if (FrameUpdateChecker().Start(true)) {
+        item.Enabled = false;
+        checkForUpdateItem = &item;
+        StartUpdatePolling();
+      }
+    });
+    upd.Enabled = !FrameUpdateChecker().Busy();
+    help->Add("About", "About...", 0, [](TMenuItem&) {
+      Information(std::string(ProductName) + " " + ProductVersion + "\n" + Translate("Screen saver host") + "\n" +
+                  CompanyName);
+    });
+  }
+}
