@@ -251,6 +251,14 @@ bool TDParser::NextIsOpenBracket() const {
   return c == '(' || c == '[' || c == '{';
 }
 
+bool TDParser::RestIsBlank() const {
+  for (int32_t i = BufRI; i < BufRC; ++i) {
+    TCharType t = ClassOf(CharAt(i));
+    if (t != ctBlank && !(t == ctReturn && !EnableReturn)) return false;
+  }
+  return true;
+}
+
 // Post-order evaluation with explicit stacks, so that long operator chains and deep trees cost
 // no native stack.
 TVector TDParser::Evaluate(int32_t Node) {

@@ -38,7 +38,7 @@ TVector FnExp(const TVector& A) { return One(std::exp(Scalar(A))); }
 TVector FnTrunc(const TVector& A) { return One(std::trunc(Scalar(A))); }
 TVector FnFloor(const TVector& A) { return One(std::floor(Scalar(A))); }
 TVector FnCeil(const TVector& A) { return One(std::ceil(Scalar(A))); }
-TVector FnRound(const TVector& A) { return One(std::nearbyint(Scalar(A))); }  // halves to even
+TVector FnRound(const TVector& A) { return One(RoundHalfEven(Scalar(A))); }  // halves to even
 TVector FnFrac(const TVector& A) { return One(Scalar(A) - std::trunc(Scalar(A))); }
 TVector FnAbs(const TVector& A) { return One(std::fabs(Scalar(A))); }
 

@@ -58,7 +58,7 @@ TVector FnEloRating(const TVector* A, int32_t Last) {
       ++m;
     }
     if (m == 0) return {};
-    return One(std::nearbyint(ratings / m) + EloDifference(results / m));
+    return One(RoundHalfEven(ratings / m) + EloDifference(results / m));
   }
   const long double coef = Scalar(A[0]), own = Scalar(A[1]);
   const int32_t pairs = (n - 2) / 2;
@@ -68,9 +68,9 @@ TVector FnEloRating(const TVector* A, int32_t Last) {
     ratings += r < own - 300 ? own - 300 : r;
     results += Scalar(A[i + 1]);
   }
-  const long double expected = ExpectedScore(own - std::nearbyint(ratings / pairs));
-  const long double change = std::nearbyint((results - expected * pairs) * 100) / 100;
-  return One(change * std::nearbyint(coef));
+  const long double expected = ExpectedScore(own - RoundHalfEven(ratings / pairs));
+  const long double change = RoundHalfEven((results - expected * pairs) * 100) / 100;
+  return One(change * RoundHalfEven(coef));
 }
 
 constexpr long double StandardGravity = 9.80665L;
@@ -90,7 +90,7 @@ long double EloDifference(long double Score) {
   if (std::isnan(Score)) return Score;
   if (Score <= 0) return -EloTable[0];
   if (Score >= 1) return EloTable[0];
-  const int hundredths = int(std::nearbyint(100 * Score));
+  const int hundredths = int(RoundHalfEven(100 * Score));
   if (Score >= 0.5L) return EloTable[100 - hundredths];
   return -EloTable[hundredths];
 }

@@ -70,8 +70,12 @@ TVector VecScale(const TVector& A, long double M);
 TVector VecDivide(const TVector& A, long double M);
 TVector VecModulo(const TVector& A, long double M);
 long double DivideOrInfinity(long double X, long double M);
+// The nearest integer, halves to even (without touching the floating-point environment, which
+// makes the library's nearbyint slow); NaN and infinities come back unchanged.
+long double RoundHalfEven(long double X);
 // Rounds to the nearest integer (halves to even) and saturates into 64 bits; NaN gives 0.
 int64_t RoundToInt64(long double X);
+int32_t RoundToInt32(long double X);
 
 // The registration passes, in the order the registry runs them.
 void RegisterArithmeticFunctions();

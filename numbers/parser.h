@@ -105,6 +105,7 @@ class TDParser {
   void SetIdFromToken();
   void ReadNumber();
   bool NextIsOpenBracket() const;
+  bool RestIsBlank() const;
   long double CheckRange(long double Value, long double MinVal, long double DefVal, long double MaxVal);
   bool EnterNesting();
   void LeaveNesting() { --FDepth; }

@@ -11,21 +11,13 @@
 
 namespace {
 
-int32_t RoundToInt32(long double V) {
-  if (std::isnan(V)) return 0;
-  long double r = std::nearbyint(V);
-  if (r >= 2147483647.0L) return INT32_MAX;
-  if (r <= -2147483648.0L) return INT32_MIN;
-  return int32_t(r);
-}
-
 template <typename T>
 T TextToWhole(std::string_view Text, TNumberSeparators UseWinFormat, T MinVal, T DefVal, T MaxVal,
               int32_t Denominator, TParserMessages* Messages) {
   const long double d = Denominator >= 1 ? Denominator : 1;
   long double r = TextToExtended(Text, UseWinFormat, Messages, (long double)MinVal / d, (long double)DefVal / d,
                                  (long double)MaxVal / d);
-  r = std::nearbyint(r * d);
+  r = RoundHalfEven(r * d);
   // The value is in range already; this only guards the conversion against rounding at the ends.
   if (!(r >= (long double)MinVal)) r = (long double)MinVal;
   if (r > (long double)MaxVal) r = (long double)MaxVal;
@@ -72,6 +64,12 @@ long double TDParser::ReadFA(long double MinVal, long double DefVal, long double
       ReadInput();
       return MaxVal;
     }
+  }
+  // A plain number alone needs no tree.
+  if (InputType == itInteger && RestIsBlank()) {
+    const long double value = InReal;
+    ReadInput();
+    return CheckRange(value, MinVal, DefVal, MaxVal);
   }
   const int32_t root = NodeE();
   if (FAborted) return DefVal;
@@ -120,7 +118,7 @@ uint32_t TDParser::ReadMs(uint32_t MinVal, uint32_t DefVal, uint32_t MaxVal) {
   static const long double UnitMs[4] = {1000, 60000, 3600000, 86400000};
   long double ms = 0;
   for (int i = 0; i < n && i < 4; ++i) ms += parts[n - 1 - i] * UnitMs[i];
-  ms = std::nearbyint(ms);
+  ms = RoundHalfEven(ms);
   const long double r = CheckRange(ms, MinVal, DefVal, MaxVal);
   return r <= 0 ? 0 : r >= 4294967295.0L ? UINT32_MAX : uint32_t(r);
 }

@@ -41,6 +41,15 @@ char32_t FirstChar(const std::string& Text, char32_t Default) {
   return DecodeUtf8(Text, pos);
 }
 
+// Base^Count; powers of ten up to 10^27 are exact in an extended float.
+long double PowerOf(int Base, int64_t Count) {
+  static const long double Tens[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+                                     1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+                                     1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+  if (Base == 10 && Count < 28) return Tens[Count];
+  return std::pow((long double)Base, (long double)Count);
+}
+
 bool IsNonBreakingSpace(char32_t C) { return C == 0xA0 || C == 0x202F; }
 
 int DigitValue(char32_t C, int Base) {
@@ -52,13 +61,6 @@ int DigitValue(char32_t C, int Base) {
   return -1;
 }
 
-int32_t ClampToInt32(long double V) {
-  if (std::isnan(V)) return 0;
-  long double r = std::nearbyint(V);
-  if (r >= 2147483647.0L) return INT32_MAX;
-  if (r <= -2147483648.0L) return INT32_MIN;
-  return int32_t(r);
-}
 
 }  // namespace
 
@@ -243,20 +245,40 @@ void TDParser::ReadNumber() {
     base = 8;
     BufRI += 2;
   }
-  // Fraction digits past the precision of an extended float are read but no longer add.
-  constexpr long double FractionLimit = 1e30L;
-  long double parts = 0, whole = 0, fracNum = 0, fracDen = 1;
-  bool inFraction = false;
+  // Digits gather in 64-bit integers while they fit (the common case, and exact); a whole part
+  // beyond that continues in extended floats, and fraction digits beyond it are below the
+  // precision of the result and only read.
+  const uint64_t fitLimit = (UINT64_MAX - 15) / uint64_t(base);
+  uint64_t wholeBits = 0, fracBits = 0;
+  int64_t fracDigits = 0;
+  bool wholeOverflow = false, fracFull = false, inFraction = false;
+  long double whole = 0, parts = 0;
+  auto current = [&]() {
+    long double v = wholeOverflow ? whole : (long double)wholeBits;
+    if (fracBits) v += (long double)fracBits / PowerOf(base, fracDigits);
+    return v;
+  };
   const bool spaceGroups = IsNonBreakingSpace(ThousandSep);
   while (BufRI < BufRC) {
     const char32_t c = CharAt(BufRI);
     const int d = DigitValue(c, base);
     if (d >= 0) {
       if (!inFraction) {
-        whole = whole * base + d;
-      } else if (fracDen < FractionLimit) {
-        fracNum = fracNum * base + d;
-        fracDen *= base;
+        if (wholeOverflow) {
+          whole = whole * base + d;
+        } else if (wholeBits <= fitLimit) {
+          wholeBits = wholeBits * uint64_t(base) + uint64_t(d);
+        } else {
+          wholeOverflow = true;
+          whole = (long double)wholeBits * base + d;
+        }
+      } else if (!fracFull) {
+        if (fracBits <= fitLimit) {
+          fracBits = fracBits * uint64_t(base) + uint64_t(d);
+          ++fracDigits;
+        } else {
+          fracFull = true;
+        }
       }
       ++BufRI;
     } else if (!inFraction && c == DecimalSep) {
@@ -269,16 +291,18 @@ void TDParser::ReadNumber() {
       if (CharAt(BufRI + 1) == ' ') break;  // "1, 2": the separator of a list
       ++BufRI;
     } else if (c == ':') {
-      parts = (parts + whole + fracNum / fracDen) * 60;
-      whole = fracNum = 0;
-      fracDen = 1;
-      inFraction = false;
+      parts = (parts + current()) * 60;
+      wholeBits = fracBits = 0;
+      fracDigits = 0;
+      whole = 0;
+      wholeOverflow = fracFull = inFraction = false;
       ++BufRI;
     } else {
       break;
     }
   }
-  long double value = parts + whole + fracNum / fracDen;
+  long double value = current();
+  if (parts != 0) value += parts;
 
   bool exponentClipped = false, valueTooLarge = false;
   if (base == 10 && (CharAt(BufRI) == 'e' || CharAt(BufRI) == 'E')) {
@@ -315,7 +339,7 @@ void TDParser::ReadNumber() {
   SetIdFromToken();
   InputType = itInteger;
   InReal = value;
-  InInteger = ClampToInt32(value);
+  InInteger = RoundToInt32(value);
   if (exponentClipped) AddMes(pmNumber, "Exponent out of range.");
   if (valueTooLarge) AddMes(pmNumber, "Value out of range.");
 }

@@ -53,10 +53,27 @@ TVector VecModulo(const TVector& A, long double M) {
   return r;
 }
 
+long double RoundHalfEven(long double X) {
+  // From 2^63 on every extended float is an integer already. Below, adding and removing 2^63
+  // leaves a 64-bit mantissa with no fraction bits, so the sum is rounded to an integer in the
+  // default mode, which is to the nearest, halves to even.
+  constexpr long double Big = 9223372036854775808.0L;
+  if (!(std::fabs(X) < Big)) return X;
+  return X >= 0 ? (X + Big) - Big : (X - Big) + Big;
+}
+
 int64_t RoundToInt64(long double X) {
   if (std::isnan(X)) return 0;
-  long double r = std::nearbyint(X);
+  long double r = RoundHalfEven(X);
   if (r >= 9223372036854775807.0L) return INT64_MAX;
   if (r <= -9223372036854775808.0L) return INT64_MIN;
   return int64_t(r);
+}
+
+int32_t RoundToInt32(long double X) {
+  if (std::isnan(X)) return 0;
+  long double r = RoundHalfEven(X);
+  if (r >= 2147483647.0L) return INT32_MAX;
+  if (r <= -2147483648.0L) return INT32_MIN;
+  return int32_t(double(r));  // exact, and cheaper than converting the extended float directly
 }

@@ -2,9 +2,12 @@
 // save timer and the program's one settings file.
 #include "options/inifile.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "core/datetime.h"
 #include "core/exceptions.h"
@@ -295,8 +298,8 @@ long double TDIniFile::ReadNum(const std::string& Section, const std::string& Na
   return TextToExtended(*v, nsIO, nullptr, -LDBL_MAX, Default, LDBL_MAX);
 }
 
-void TDIniFile::WriteNum(const std::string& Section, const std::string& Name, long double Value) {
-  WriteString(Section, Name, IniFloatText(Value));
+void TDIniFile::WriteNum(const std::string& Section, const std::string& Name, long double Value, TFloatWidth Width) {
+  WriteString(Section, Name, IniFloatText(Value, Width));
 }
 
 double TDIniFile::ReadDate(const std::string& Section, const std::string& Ident, double Default) {
@@ -329,15 +332,51 @@ void TDIniFile::WriteDateTime(const std::string& Section, const std::string& Ide
 
 // ---- Stored forms ----------------------------------------------------------------------------
 
-std::string IniFloatText(long double Value) {
+namespace {
+
+bool SameAtWidth(long double A, long double B, TFloatWidth Width) {
+  switch (Width) {
+    case fwSingle: return float(A) == float(B);
+    case fwDouble: return double(A) == double(B);
+    default: return A == B;
+  }
+}
+
+// A value below 1e-4 in fixed notation with the fewest significant digits that read back to it
+// at its width.
+std::string SmallFixed(long double Value, TFloatWidth Width) {
+  const int maxDigits = Width == fwSingle ? 9 : Width == fwDouble ? 17 : 21;
+  int places = 0;
+  for (int p = 1; p <= maxDigits; ++p) {
+    char e[64];
+    std::snprintf(e, sizeof e, "%.*Le", p - 1, Value);
+    const char* x = std::strchr(e, 'e');
+    places = p - 1 - (x ? std::atoi(x + 1) : 0);
+    if (SameAtWidth(std::strtold(e, nullptr), Value, Width)) break;
+  }
+  places = std::clamp(places, 0, LDBL_MAX_10_EXP + 40);
+  std::string buf(size_t(places + 16), '\0');
+  const int n = std::snprintf(buf.data(), buf.size(), "%.*Lf", places, Value);
+  buf.resize(n > 0 ? size_t(n) : 0);
+  while (!buf.empty() && buf.back() == '0') buf.pop_back();
+  if (!buf.empty() && buf.back() == '.') buf.pop_back();
+  return buf;
+}
+
+}  // namespace
+
+std::string IniFloatText(long double Value, TFloatWidth Width) {
   if (std::isnan(Value)) return "NAN";
   if (std::isinf(Value)) return Value < 0 ? "-INF" : "INF";
-  // The shared number text covers what fits in 64 bits; beyond that a float is a whole number
-  // and its digits are written out in full (no exponent).
-  if (std::fabs(Value) < 9.0e18L) {
+  // The shared number text covers ordinary magnitudes. Beyond 64 bits a float is a whole number
+  // whose digits are written out in full; tiny values get the places they need (the shared text
+  // would round them to 0).
+  const long double mag = std::fabs(Value);
+  if (mag == 0 || (mag >= 1e-4L && mag < 9.0e18L)) {
     TNumberBaseScope decimal(10, false);
     return FloatToText(Value, 0);
   }
+  if (mag < 1) return SmallFixed(Value, Width);
   char buf[LDBL_MAX_10_EXP + 16];
   const int n = std::snprintf(buf, sizeof buf, "%.0Lf", Value);
   return std::string(buf, n > 0 ? size_t(n) : 0);

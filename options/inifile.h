@@ -9,6 +9,9 @@
 #include "options/enuminfo.h"
 #include "options/inimodel.h"
 
+// The width a float is kept in: its stored text needs only the digits that width can hold.
+enum TFloatWidth : uint8_t { fwSingle, fwDouble, fwExtended };
+
 // A component's read-or-write routine bound to its object: Save false reads the component's
 // values from the file, true writes them into it. Code identifies the routine.
 struct TRWOptions {
@@ -107,12 +110,13 @@ class TDIniFile : public TDFile {
   void WriteNum(const std::string& Section, const std::string& Ident, int64_t Value);
   // Decimal with "." and no exponent; unreadable text raises EConvertError.
   long double ReadNum(const std::string& Section, const std::string& Name, long double Default);
-  void WriteNum(const std::string& Section, const std::string& Name, long double Value);
+  void WriteNum(const std::string& Section, const std::string& Name, long double Value,
+                TFloatWidth Width = fwExtended);
   double ReadNum(const std::string& Section, const std::string& Name, double Default) {
     return double(ReadNum(Section, Name, (long double)Default));
   }
   void WriteNum(const std::string& Section, const std::string& Name, double Value) {
-    WriteNum(Section, Name, (long double)Value);
+    WriteNum(Section, Name, (long double)Value, fwDouble);
   }
   // Dates, times and date-times are days since 30 December 1899 (the fraction is the time).
   double ReadDate(const std::string& Section, const std::string& Ident, double Default);
@@ -192,7 +196,7 @@ void CreateMainIni();
 void FreeMainIni();
 
 // The stored forms of floats, dates and times, and their readers (which raise EConvertError).
-std::string IniFloatText(long double Value);
+std::string IniFloatText(long double Value, TFloatWidth Width = fwExtended);
 std::string IniDateText(double Value);
 std::string IniTimeText(double Value);
 std::string IniDateTimeText(double Value);

@@ -86,14 +86,14 @@ void TDIniFile::RWNum(const std::string& Section, const std::string& Ident, int6
 
 void TDIniFile::RWNum(const std::string& Section, const std::string& Ident, float& Value, bool Save) {
   if (Save)
-    WriteNum(Section, Ident, (long double)Value);
+    WriteNum(Section, Ident, (long double)Value, fwSingle);
   else
     Value = float(ReadNum(Section, Ident, (long double)Value));
 }
 
 void TDIniFile::RWNum(const std::string& Section, const std::string& Ident, double& Value, bool Save) {
   if (Save)
-    WriteNum(Section, Ident, (long double)Value);
+    WriteNum(Section, Ident, (long double)Value, fwDouble);
   else
     Value = double(ReadNum(Section, Ident, (long double)Value));
 }

@@ -9,11 +9,6 @@
 
 namespace sgl_detail {
 
-TCurvePoint Midpoint(const TCurvePoint& A, const TCurvePoint& B) {
-  // Halving each term first keeps the sum of two large values finite.
-  return TCurvePoint{0.5 * A.X + 0.5 * B.X, 0.5 * A.Y + 0.5 * B.Y, 0.5 * A.W + 0.5 * B.W, AverageColor(A.C, B.C)};
-}
-
 void SubdivideBezier(const TCurvePoint* P, int32_t N, TCurvePoint* First, TCurvePoint* Second) {
   if (N <= 0) return;
   // Work holds the current level; each level is one point shorter than the one before.
@@ -85,7 +80,7 @@ TCurvePoint SplinePoint(TSplineKind Kind, const TCurvePoint* Q, double t) {
 TCurvePoint SplineDerivative(TSplineKind Kind, const TCurvePoint* Q, double t) {
   double w[4];
   DerivativeWeights(Kind, t, w);
-  TCurvePoint r;
+  TCurvePoint r{0, 0, 0, TRGBA()};  // a direction: no weight, no colour
   r.X = w[0] * Q[0].X + w[1] * Q[1].X + w[2] * Q[2].X + w[3] * Q[3].X;
   r.Y = w[0] * Q[0].Y + w[1] * Q[1].Y + w[2] * Q[2].Y + w[3] * Q[3].Y;
   if (Kind == TSplineKind::skCoons) r.X /= 6, r.Y /= 6;

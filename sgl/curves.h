@@ -3,26 +3,42 @@
 #pragma once
 #include <cstdint>
 
-#include "sgl/sgl.h"
+#include "sgl/raster.h"
 
 namespace sgl_detail {
 
-// A control point as the curves use it: world position with weight, and colour.
+// A control point as the curves use it: world position with weight, and colour. Left without
+// member initialisers so that the subdivision's scratch arrays cost nothing to set up.
 struct TCurvePoint {
-  double X = 0, Y = 0, W = 0;
+  double X, Y, W;
   TRGBA C;
 };
 
 inline TCurvePoint CurvePointOf(const TWorldPoint& P) { return TCurvePoint{P.Pos.X, P.Pos.Y, P.Pos.W, P.C}; }
 inline TWorldPos WorldPosOf(const TCurvePoint& P) { return TWorldPos{P.X, P.Y, P.W, 0}; }
 
+// The middle of two coordinates. Halving each term first keeps the sum of two large values
+// finite.
+inline double Half(double a, double b) { return 0.5 * a + 0.5 * b; }
+
 // The midpoint of two control points: X, Y and W averaged, each colour byte (a + b) div 2.
-TCurvePoint Midpoint(const TCurvePoint& A, const TCurvePoint& B);
+inline TCurvePoint Midpoint(const TCurvePoint& A, const TCurvePoint& B) {
+  return TCurvePoint{Half(A.X, B.X), Half(A.Y, B.Y), Half(A.W, B.W), AverageColor(A.C, B.C)};
+}
 
 // Splits the N control points at t = 1/2 into First and Second (N points each): First is P0,
 // then the first point of every further level, ending with the last midpoint; Second is that
 // midpoint followed by the last point of every level back to P(N-1).
 void SubdivideBezier(const TCurvePoint* P, int32_t N, TCurvePoint* First, TCurvePoint* Second);
+
+// The same for the four points of a cubic curve, without the general bookkeeping.
+inline void SubdivideCubic(const TCurvePoint* P, TCurvePoint* First, TCurvePoint* Second) {
+  TCurvePoint a = Midpoint(P[0], P[1]), b = Midpoint(P[1], P[2]), c = Midpoint(P[2], P[3]);
+  TCurvePoint ab = Midpoint(a, b), bc = Midpoint(b, c);
+  TCurvePoint mid = Midpoint(ab, bc);
+  First[0] = P[0], First[1] = a, First[2] = ab, First[3] = mid;
+  Second[0] = mid, Second[1] = bc, Second[2] = c, Second[3] = P[3];
+}
 
 enum class TSplineKind { skCoons, skFerguson };
 

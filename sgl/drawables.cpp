@@ -2,7 +2,6 @@
 // selecting and releasing drawables, filling, the current colour and the world-to-pixel mapping.
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 
 #include "core/mathutil.h"
 #include "sgl/raster.h"
@@ -199,9 +198,10 @@ void sglSetColor(TColor Color) {
   sglCurrent.Color.Value = (sglCurrent.Color.Value & 0xFF000000u) | b | (g << 8) | (r << 16);
 }
 
+// The arithmetic of TMapper, which maps the many points of curves, done here for one point.
 TScreenPos WorldToScreen(const TWorldPos& P) {
   const sglSDrawable& d = sglCurrent;
-  constexpr double tiny = std::numeric_limits<double>::denorm_min();
+  constexpr double tiny = 4.9406564584124654e-324;  // the smallest positive Double
   double wx = d.MaxX - d.MinX, wy = d.MaxY - d.MinY;
   if (!(std::fabs(wx) > tiny) || !(std::fabs(wy) > tiny)) {
     sglError = sglOpBeginMissed;
@@ -210,8 +210,6 @@ TScreenPos WorldToScreen(const TWorldPos& P) {
   const TMatrix& m = d.ATM;
   double x = P.X * m[0] + P.Y * m[1] + P.W * m[2];
   double y = P.X * m[3] + P.Y * m[4] + P.W * m[5];
-  TScreenPos s;
-  s.X = double(d.MaxG.X - d.MinG.X + 1) * (x - d.MinX) / wx + d.MinG.X;
-  s.Y = double(d.MaxG.Y - d.MinG.Y + 1) * (y - d.MinY) / wy + d.MinG.Y;
-  return s;
+  return TScreenPos{double(d.MaxG.X - d.MinG.X + 1) * (x - d.MinX) / wx + d.MinG.X,
+                    double(d.MaxG.Y - d.MinG.Y + 1) * (y - d.MinY) / wy + d.MinG.Y};
 }

@@ -17,10 +17,14 @@ TGraphicPoint NoVertex() {
 
 bool IsSet(const TGraphicPoint& p) { return p.Pos.X != sglNoVertex; }
 
-// Appends a world point; WP holds exactly Index points afterwards.
-void Append(sglSDrawable& d, const TWorldPoint& p) {
-  d.WP.resize(size_t(d.Index));
-  d.WP.push_back(p);
+// Appends the world point (X, Y, W = 1) in the current colour; WP holds exactly Index points
+// afterwards. Built in place: the records are large.
+void Append(sglSDrawable& d, double X, double Y) {
+  d.WP.resize(size_t(d.Index) + 1);
+  TWorldPoint& w = d.WP.back();
+  w.Pos = TWorldPos{X, Y, 1, 0};
+  w.Tex = d.TexturePoint;
+  w.C = d.Color;
   ++d.Index;
 }
 
@@ -50,15 +54,11 @@ void sglVertex2(double X, double Y) {
     sglError = sglOpBadParameters;
     return;
   }
-  TWorldPoint w;
-  w.Pos = TWorldPos{X, Y, 1, 0};
-  w.Tex = d.TexturePoint;
-  w.C = d.Color;
   // A vertex must map to a finite pixel position within reach; anything else is refused before
   // it is rounded to an Integer.
   TGraphicPoint g;
   g.C = d.Color;
-  if (!std::isfinite(X) || !std::isfinite(Y) || !ToPixel(WorldToScreen(w.Pos), sglMaxCoordinate, g.Pos)) {
+  if (!std::isfinite(X) || !std::isfinite(Y) || !ToPixel(WorldToScreen(TWorldPos{X, Y, 1, 0}), sglMaxCoordinate, g.Pos)) {
     sglError = sglOpBadParameters;
     return;
   }
@@ -70,14 +70,14 @@ void sglVertex2(double X, double Y) {
       if (!IsSet(d.LG)) {
         d.LG = g;
       } else {
-        DrawLine(d.LG, g);
+        DrawLine(LineEndOf(d.LG), LineEndOf(g));
         d.LG = NoVertex();
       }
       break;
     case sglLineStrip:
     case sglLineLoop:
       if (IsSet(d.LG))
-        DrawLine(d.LG, g);
+        DrawLine(LineEndOf(d.LG), LineEndOf(g));
       else
         d.SG = g;
       d.LG = g;
@@ -85,7 +85,7 @@ void sglVertex2(double X, double Y) {
     case sglTriangles:
     case sglTriangleStrip:
     case sglTriangleFan:
-      Append(d, w);
+      Append(d, X, Y);
       if (d.Index == 3) {
         FillPolygon(d.WP.data(), 3);
         if (d.LastElement == sglTriangles) {
@@ -99,7 +99,7 @@ void sglVertex2(double X, double Y) {
       }
       break;
     case sglBezierCCurve:
-      Append(d, w);
+      Append(d, X, Y);
       if (d.Index == 4) {
         DrawCubicBezier(d.WP.data());
         d.Index = 0;
@@ -107,7 +107,7 @@ void sglVertex2(double X, double Y) {
       }
       break;
     default:  // polygon, general Bezier, Coons, Ferguson: drawn at sglEnd
-      Append(d, w);
+      Append(d, X, Y);
       break;
   }
 }
@@ -119,7 +119,7 @@ void sglEnd() {
   int32_t n = std::min(d.Index, int32_t(d.WP.size()));
   switch (d.LastElement) {
     case sglLineLoop:
-      if (IsSet(d.LG)) DrawLine(d.LG, d.SG);
+      if (IsSet(d.LG)) DrawLine(LineEndOf(d.LG), LineEndOf(d.SG));
       break;
     case sglPolygon:
       FillPolygon(d.WP.data(), n);

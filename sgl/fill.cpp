@@ -17,48 +17,91 @@ uint32_t ReadChannel(int32_t acc) { return uint32_t(acc + 32768) >> 16; }
 
 int32_t UpperRow(const TLine& e) { return e.XYEnd - e.DXY; }
 
-void ReadColor(TLine& e) { e.GP.C = FromChannels(ReadChannel(e.CB), ReadChannel(e.CG), ReadChannel(e.CR), ReadChannel(e.CA)); }
-
 // Makes a waiting edge active on row y, k rows below its upper end. Stepping k times one row
 // at a time gives exactly these sums, so rows above the clipping rectangle need not be walked.
 void Activate(TLine& e, int32_t y) {
   int64_t k = int64_t(y) - UpperRow(e);
   e.Status = stIn;
-  if (k == 0) return;  // GP still holds the upper end itself
   e.XL += k * e.DXL;
   e.CB += int32_t(k * e.DCB);
   e.CG += int32_t(k * e.DCG);
   e.CR += int32_t(k * e.DCR);
   e.CA += int32_t(k * e.DCA);
-  e.GP.Pos = TGraphicPos{SteppedX(e.XL), y};
-  ReadColor(e);
 }
 
-void Step(TLine& e) {
+// One row down; the edge finishes on the row of its lower end.
+void Step(TLine& e, int32_t y) {
   e.XL += e.DXL;
   e.CB += e.DCB;
   e.CG += e.DCG;
   e.CR += e.DCR;
   e.CA += e.DCA;
-  e.GP.Pos = TGraphicPos{SteppedX(e.XL), e.GP.Pos.Y + 1};
-  ReadColor(e);
-  if (e.GP.Pos.Y == e.XYEnd) e.Status = stUp;
+  if (y == e.XYEnd) e.Status = stUp;
 }
 
-TLine MakeEdge(TGraphicPoint a, TGraphicPoint b) {
-  if (a.Pos.Y > b.Pos.Y) std::swap(a, b);
-  TLine e;
+// The pixel x of an active edge on row y: on its upper row the upper end itself (kept in GP),
+// below it the stepped position.
+int32_t CrossingX(const TLine& e, int32_t y) { return y == UpperRow(e) ? e.GP.Pos.X : SteppedX(e.XL); }
+
+// The edge's colour on row y (on the upper row the accumulators still hold the upper end's).
+TRGBA CrossingColor(const TLine& e) {
+  return FromChannels(ReadChannel(e.CB), ReadChannel(e.CG), ReadChannel(e.CR), ReadChannel(e.CA));
+}
+
+// An active edge walked row by row in local variables, which the compiler keeps in registers.
+struct TRunner {
+  TRunner(const TLine& e, int32_t edge)
+      : XL(e.XL), DXL(e.DXL), CB(e.CB), CG(e.CG), CR(e.CR), CA(e.CA), DCB(e.DCB), DCG(e.DCG), DCR(e.DCR),
+        DCA(e.DCA), Upper(UpperRow(e)), UpperX(e.GP.Pos.X), Edge(edge) {}
+  int32_t X(int32_t y) const { return y == Upper ? UpperX : SteppedX(XL); }
+  TRGBA Color() const { return FromChannels(ReadChannel(CB), ReadChannel(CG), ReadChannel(CR), ReadChannel(CA)); }
+  void Step() {
+    XL += DXL;
+    CB += DCB, CG += DCG, CR += DCR, CA += DCA;
+  }
+  void Store(TLine& e) const {
+    e.XL = XL;
+    e.CB = CB, e.CG = CG, e.CR = CR, e.CA = CA;
+  }
+  int64_t XL, DXL;
+  int32_t CB, CG, CR, CA, DCB, DCG, DCR, DCA;
+  int32_t Upper, UpperX, Edge;
+};
+
+// Sorts by a key that leaves no ties: insertion for the few items of a polygon's edges, the
+// library sort for many.
+template <class Less>
+void SortSmall(std::vector<int32_t>& v, Less less) {
+  if (v.size() > 32) {
+    std::sort(v.begin(), v.end(), less);
+    return;
+  }
+  for (size_t i = 1; i < v.size(); ++i) {
+    int32_t x = v[i];
+    size_t j = i;
+    for (; j > 0 && less(x, v[j - 1]); --j) v[j] = v[j - 1];
+    v[j] = x;
+  }
+}
+
+// Sets up the edge from a to b in place (the records are large; copies of them cost).
+void InitEdge(TLine& e, const TGraphicPoint& p, const TGraphicPoint& q) {
+  const TGraphicPoint& a = p.Pos.Y < q.Pos.Y ? p : q;  // the upper end (smaller y) first
+  const TGraphicPoint& b = p.Pos.Y < q.Pos.Y ? q : p;
   e.Status = stDown;
   e.DXY = b.Pos.Y - a.Pos.Y;
   e.XYEnd = b.Pos.Y;
   e.XL = int64_t(a.Pos.X) * 65536;
   e.DXL = (int64_t(b.Pos.X) - a.Pos.X) * 65536 / e.DXY;
-  auto start = [&](int i) { return int32_t(Channel(a.C, i) << 16); };
-  auto step = [&](int i) { return (int32_t(Channel(b.C, i)) - int32_t(Channel(a.C, i))) * 65536 / e.DXY; };
-  e.CB = start(0), e.CG = start(1), e.CR = start(2), e.CA = start(3);
-  e.DCB = step(0), e.DCG = step(1), e.DCR = step(2), e.DCA = step(3);
-  e.GP = a;
-  return e;
+  int32_t start[4], step[4];
+  for (int i = 0; i < 4; ++i) {
+    start[i] = int32_t(Channel(a.C, i) << 16);
+    step[i] = (int32_t(Channel(b.C, i)) - int32_t(Channel(a.C, i))) * 65536 / e.DXY;
+  }
+  e.CB = start[0], e.CG = start[1], e.CR = start[2], e.CA = start[3];
+  e.DCB = step[0], e.DCG = step[1], e.DCR = step[2], e.DCA = step[3];
+  e.GP.Pos = a.Pos;
+  e.GP.C = a.C;
 }
 
 }  // namespace
@@ -69,6 +112,7 @@ void FillPolygon(const TWorldPoint* P, int32_t N) {
   static std::vector<TGraphicPoint> pts;
   static std::vector<TLine> edges;
   static std::vector<int32_t> waiting, active;
+  static std::vector<int32_t> xs, order, sorted;
   if (N < 2) return;  // a single point gives only a horizontal edge
   pts.resize(size_t(N));
   for (int32_t i = 0; i < N; ++i) {
@@ -84,26 +128,32 @@ void FillPolygon(const TWorldPoint* P, int32_t N) {
     const TGraphicPoint& a = pts[size_t(i)];
     const TGraphicPoint& b = pts[size_t((i + 1) % N)];
     if (a.Pos.Y == b.Pos.Y) continue;  // horizontal edges add nothing
-    edges.push_back(MakeEdge(a, b));
-    top = std::min(top, UpperRow(edges.back()));
-    bottom = std::max(bottom, edges.back().XYEnd);
+    edges.resize(edges.size() + 1);
+    TLine& e = edges.back();
+    InitEdge(e, a, b);
+    top = std::min(top, UpperRow(e));
+    bottom = std::max(bottom, e.XYEnd);
   }
   if (edges.empty()) return;
   // Rows outside the clipping rectangle would only give spans that clip away.
   int32_t first = std::max(top, d.MinB.Y), last = std::min(bottom - 1, d.MaxB.Y);
   if (first > last) return;
 
+  // The edges by upper row, in polygon order among equals.
   waiting.resize(edges.size());
   for (size_t i = 0; i < edges.size(); ++i) waiting[i] = int32_t(i);
-  std::stable_sort(waiting.begin(), waiting.end(),
-                   [](int32_t a, int32_t b) { return UpperRow(edges[size_t(a)]) < UpperRow(edges[size_t(b)]); });
+  auto byRow = [](int32_t a, int32_t b) {
+    int32_t ra = UpperRow(edges[size_t(a)]), rb = UpperRow(edges[size_t(b)]);
+    return ra < rb || (ra == rb && a < b);
+  };
+  SortSmall(waiting, byRow);
   active.clear();
   size_t next = 0;
   for (int32_t y = first; y <= last; ++y) {
     if (y > first) {
       size_t kept = 0;
       for (int32_t i : active) {
-        Step(edges[size_t(i)]);
+        Step(edges[size_t(i)], y);
         if (edges[size_t(i)].Status == stIn) active[kept++] = i;
       }
       active.resize(kept);
@@ -117,20 +167,45 @@ void FillPolygon(const TWorldPoint* P, int32_t N) {
       Activate(e, y);
       active.push_back(waiting[next]);
     }
-    // Ascending x; edges at the same x keep their polygon order, as a stable sort of the edges
-    // in polygon order would leave them. The list is nearly sorted from the row before.
-    auto before = [](int32_t a, int32_t b) {
-      int32_t xa = edges[size_t(a)].GP.Pos.X, xb = edges[size_t(b)].GP.Pos.X;
-      return xa < xb || (xa == xb && a < b);
-    };
-    for (size_t i = 1; i < active.size(); ++i) {
-      int32_t v = active[i];
-      size_t j = i;
-      for (; j > 0 && before(v, active[j - 1]); --j) active[j] = active[j - 1];
-      active[j] = v;
+    // Spans pair the crossings in ascending x; edges at the same x keep their polygon order,
+    // as a stable sort of the edges in polygon order would leave them.
+    size_t count = active.size();
+    if (count == 2) {
+      // The usual case (every convex polygon): walk the rows in local variables until one of
+      // the two edges ends or another one starts.
+      int32_t upcoming = next < waiting.size() ? UpperRow(edges[size_t(waiting[next])]) : INT32_MAX;
+      int32_t end = std::min({edges[size_t(active[0])].XYEnd, edges[size_t(active[1])].XYEnd, upcoming, last + 1});
+      TRunner a(edges[size_t(active[0])], active[0]), b(edges[size_t(active[1])], active[1]);
+      for (;;) {
+        int32_t xa = a.X(y), xb = b.X(y);
+        if (xb < xa || (xb == xa && b.Edge < a.Edge))
+          DrawLine(TLineEnd{xb, y, b.Color()}, TLineEnd{xa, y, a.Color()});
+        else
+          DrawLine(TLineEnd{xa, y, a.Color()}, TLineEnd{xb, y, b.Color()});
+        if (y + 1 >= end) break;
+        ++y;
+        a.Step();
+        b.Step();
+      }
+      a.Store(edges[size_t(a.Edge)]);
+      b.Store(edges[size_t(b.Edge)]);
+      continue;
     }
-    for (size_t i = 0; i + 1 < active.size(); i += 2)
-      DrawLine(edges[size_t(active[i])].GP, edges[size_t(active[i + 1])].GP);
+    xs.resize(count);
+    for (size_t i = 0; i < count; ++i) xs[i] = CrossingX(edges[size_t(active[i])], y);
+    order.resize(count);
+    for (size_t i = 0; i < count; ++i) order[i] = int32_t(i);
+    SortSmall(order, [](int32_t a, int32_t b) {
+      return xs[size_t(a)] < xs[size_t(b)] || (xs[size_t(a)] == xs[size_t(b)] && active[size_t(a)] < active[size_t(b)]);
+    });
+    sorted.resize(count);
+    for (size_t i = 0; i < count; ++i) sorted[i] = active[size_t(order[i])];
+    for (size_t i = 0; i < count; ++i) order[i] = xs[size_t(order[i])];
+    active.swap(sorted);
+    xs.swap(order);
+    for (size_t i = 0; i + 1 < count; i += 2)
+      DrawLine(TLineEnd{xs[i], y, CrossingColor(edges[size_t(active[i])])},
+               TLineEnd{xs[i + 1], y, CrossingColor(edges[size_t(active[i + 1])])});
   }
 }
 

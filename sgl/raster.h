@@ -28,10 +28,12 @@ inline TRGBA MixColor(TRGBA a, TRGBA b, uint32_t w) {
   return FromChannels(ch[0], ch[1], ch[2], ch[3]);
 }
 
-// Per-channel average of two colours, rounded down.
+// Per-channel average of two colours, rounded down: a + b = 2 (a and b) + (a xor b), and the
+// mask keeps each byte's halved difference from spilling into its neighbour.
 inline TRGBA AverageColor(TRGBA a, TRGBA b) {
-  return FromChannels((Channel(a, 0) + Channel(b, 0)) / 2, (Channel(a, 1) + Channel(b, 1)) / 2,
-                      (Channel(a, 2) + Channel(b, 2)) / 2, (Channel(a, 3) + Channel(b, 3)) / 2);
+  TRGBA c;
+  c.Value = (a.Value & b.Value) + (((a.Value ^ b.Value) & 0xFEFEFEFEu) >> 1);
+  return c;
 }
 
 // Pixel memory may be any caller's buffer, so words are stored without assuming alignment.
@@ -53,24 +55,74 @@ inline bool InsideClip(const sglSDrawable& d, int64_t x, int64_t y) {
   return x >= d.MinB.X && x <= d.MaxB.X && y >= d.MinB.Y && y <= d.MaxB.Y;
 }
 
+// Round to the nearest integer, ties to even, for |v| below 2^51: adding and taking away
+// 1.5 * 2^52 leaves no fraction bits, so the addition rounds in the default mode. Cheaper than
+// a library call where the machine has no rounding instruction.
+inline double RoundEven(double v) {
+  constexpr double magic = 6755399441055744.0;
+  return (v + magic) - magic;
+}
+
 // A mapped position taken to the nearest pixel (ties to even). Answers false, touching
-// nothing, for positions that are not finite or lie beyond Limit: converting those to an
-// Integer would be undefined.
+// nothing, for positions that are not finite or lie beyond Limit (at most 2^30): converting
+// those to an Integer would be undefined.
+inline bool FitsPixel(double v, double Limit) { return std::fabs(v) <= Limit; }  // NaN fails too
+
 inline bool ToPixel(TScreenPos s, double Limit, TGraphicPos& out) {
-  if (!(std::fabs(s.X) <= Limit && std::fabs(s.Y) <= Limit)) return false;  // NaN fails too
-  out.X = int32_t(std::nearbyint(s.X));
-  out.Y = int32_t(std::nearbyint(s.Y));
+  if (!FitsPixel(s.X, Limit) || !FitsPixel(s.Y, Limit)) return false;
+  out.X = int32_t(RoundEven(s.X));
+  out.Y = int32_t(RoundEven(s.Y));
   return true;
 }
 
 // Pixel coordinates derived inside the rasteriser (curve points, edges) stay within this.
 inline constexpr double kInnerLimit = 1073741824.0;  // 2^30
 
+// The world-to-pixel mapping of a drawable with its operands fetched once, for the many points
+// of a curve. The arithmetic is WorldToScreen's, operation for operation.
+struct TMapper {
+  explicit TMapper(const sglSDrawable& d)
+      : M(d.ATM),
+        Min{d.MinX, d.MinY},
+        Width{d.MaxX - d.MinX, d.MaxY - d.MinY},
+        G{double(d.MaxG.X - d.MinG.X + 1), double(d.MaxG.Y - d.MinG.Y + 1)},
+        Origin{double(d.MinG.X), double(d.MinG.Y)} {
+    constexpr double tiny = 4.9406564584124654e-324;  // the smallest positive Double
+    Degenerate = !(std::fabs(Width[0]) > tiny) || !(std::fabs(Width[1]) > tiny);
+  }
+  // Both axes go through one pair of operations: the same results, lane by lane, with one
+  // division instead of two.
+  TScreenPos operator()(double X, double Y, double W) const {
+    if (Degenerate) {
+      sglError = sglOpBeginMissed;
+      return TScreenPos{};
+    }
+    TPair v = {X * M[0] + Y * M[1] + W * M[2], X * M[3] + Y * M[4] + W * M[5]};
+    TPair r = G * (v - Min) / Width + Origin;
+    return TScreenPos{r[0], r[1]};
+  }
+  typedef double TPair __attribute__((vector_size(16)));
+  TMatrix M;
+  TPair Min, Width, G, Origin;
+  bool Degenerate;
+};
+
+// One end of a line in pixels with its colour.
+struct TLineEnd {
+  int32_t X = 0, Y = 0;
+  TRGBA C;
+};
+
+inline TLineEnd LineEndOf(const TGraphicPoint& P) { return TLineEnd{P.Pos.X, P.Pos.Y, P.C}; }
+
 // Plots one pixel point if it lies inside the clipping rectangle.
 void PlotPoint(const TGraphicPoint& P);
 
-// The line from L to R with colour stepping: clipped, then Bresenham with both ends drawn.
-void DrawLine(TGraphicPoint L, TGraphicPoint R);
+// The line from (lx, ly) to (rx, ry) with colour stepping from lc to rc: clipped, then
+// Bresenham with both ends drawn. The ends are separate numbers because a pair of Integers
+// packed into one register goes through memory, and reading it back stalls.
+void DrawLine(int32_t lx, int32_t ly, TRGBA lc, int32_t rx, int32_t ry, TRGBA rc);
+inline void DrawLine(const TLineEnd& L, const TLineEnd& R) { DrawLine(L.X, L.Y, L.C, R.X, R.Y, R.C); }
 
 // The same from unrounded positions; a line whose ends cannot be pixels draws nothing.
 void DrawLineF(TScreenPos A, TScreenPos B, TRGBA CA, TRGBA CB);

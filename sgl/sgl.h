@@ -110,7 +110,7 @@ struct TLine {
   int32_t DCR = 0, DCG = 0, DCB = 0, DCA = 0;
   int32_t CR = 0, CG = 0, CB = 0, CA = 0;
   uint8_t* P = nullptr;
-  TGraphicPoint GP;  // current pixel point (x, row, colour)
+  TGraphicPoint GP;  // the upper end (pixel position and colour)
   int32_t DTX = 0, DTY = 0;
 };
 

@@ -132,7 +132,9 @@ TEST_F(IniFileTest, TypedValuesAndTheirStoredForms) {
   ini->WriteNum("S", "f1", 1.5L);
   ini->WriteNum("S", "f2", 0.1);
   ini->WriteNum("S", "f3", 1e20L);
-  ini->WriteNum("S", "f4", -2.5e-5L);
+  ini->WriteNum("S", "f4", -2.5e-5);
+  ini->WriteNum("S", "f6", 1e-30);
+  ini->WriteNum("S", "f7", 1e-30L);
   ini->WriteNum("S", "f5", 100.0L);
   const double day = double(DaysFromCivil(2011, 1, 18));
   ini->WriteDate("S", "d", day + 0.75);
@@ -144,11 +146,11 @@ TEST_F(IniFileTest, TypedValuesAndTheirStoredForms) {
   ini->WriteDateTime("S", "dt0", 0);
   struct {
     const char* key;
-    const char* text;
+    std::string text;
   } stored[] = {{"t", "1"},          {"f", "0"},        {"i", "-42"},
                 {"min", "Out of 64-bit range"}, {"max", "Out of 64-bit range"}, {"big", "-9000000000000000000"},
                 {"f1", "1.5"},       {"f2", "0.1"},     {"f3", "100000000000000000000"},
-                {"f4", "-0.000025"}, {"f5", "100"},     {"d", "2011-01-18"},
+                {"f4", "-0.000025"}, {"f5", "100"},     {"f6", "0." + std::string(29, '0') + "1"},     {"d", "2011-01-18"},
                 {"d0", ""},          {"t1", "00:00:00"}, {"t2", "12:30:45.5"},
                 {"t3", "00:00:03.007"}, {"dt", "2011-01-18 12:00:00"}, {"dt0", ""}};
   for (auto& s : stored) EXPECT_EQ(ini->ReadString("S", s.key, "?"), s.text) << s.key;
@@ -160,6 +162,8 @@ TEST_F(IniFileTest, TypedValuesAndTheirStoredForms) {
   EXPECT_EQ(ini->ReadNum("S", "f2", 0.0), 0.1);
   EXPECT_EQ(ini->ReadNum("S", "f3", 0.0L), 1e20L);
   EXPECT_EQ(ini->ReadNum("S", "f4", 0.0), -2.5e-5);
+  EXPECT_EQ(ini->ReadNum("S", "f6", 0.0), 1e-30);
+  EXPECT_EQ(ini->ReadNum("S", "f7", 0.0L), 1e-30L);
   EXPECT_EQ(ini->ReadDate("S", "d", -1), day);
   EXPECT_EQ(ini->ReadDate("S", "d0", -1), -1);  // empty gives the default
   EXPECT_NEAR(ini->ReadTime("S", "t2", -1), (12 * 3600000.0 + 30 * 60000 + 45 * 1000 + 500) / 86400000.0, 1e-12);
