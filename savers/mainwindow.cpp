@@ -234,6 +234,13 @@ void TfMain::DisplayOptionChanged(int OptionIndex) {
   }
 }
 
+bool TfMain::IsActiveForm() const {
+  if (!ApplicationHasDisplay()) return false;
+  for (Fl_Widget* w = Fl::focus(); w; w = w->parent())
+    if (w == this) return true;
+  return false;
+}
+
 bool TfMain::KeyPressed(int Key) {
   bool seen = Key >= 0 && Key < 256 && FKeysSeen[Key];
   if (Key >= 0 && Key < 256) FKeysSeen[Key] = false;
@@ -243,8 +250,7 @@ bool TfMain::KeyPressed(int Key) {
 void TfMain::DTimerTimer() {
   if (RunMode != rmExecuteSaver) return;
   UpdateProgramTime(0);
-  bool active = ApplicationHasDisplay() && Fl::focus() && (Fl::focus() == this || Fl::focus()->window() == this ||
-                                                           (Fl::focus()->window() && Fl::focus()->window()->window() == this));
+  bool active = IsActiveForm();
   double e = double(DTimer.ElapsedTime) / double(PerformanceFrequency());
   int f = 0, s = 0, r = 0;
   if (active && Saver) {

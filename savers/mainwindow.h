@@ -45,6 +45,8 @@ class TfMain : public TDForm {
   void MouseMove(int X, int Y);
   void KeyDown(int Key);
   TMenuItem* FormMenu() override { return &PopupMenu1; }
+  // Whether this window is the active form (keyboard camera, cursor hiding).
+  virtual bool IsActiveForm() const;
 
  protected:
   void FormPaint() override;

@@ -2,6 +2,8 @@
 // command line, runs one run mode, and ends with exit code 0.
 #include "shell/entry.h"
 
+#include <cstdio>
+
 #include "platform/platform.h"
 #include "saverwindow/app.h"
 #include "saverwindow/runmode.h"
@@ -12,6 +14,7 @@
 #include "shell/params.h"
 #include "shell/preview.h"
 #include "shell/processargs.h"
+#include "shell/render.h"
 #include "shell/switches.h"
 
 int RunProgram(int argc, char** argv) {
@@ -23,9 +26,28 @@ int RunProgram(int argc, char** argv) {
   SetProcessArguments(argc, argv);
   SetProcessCommandLine(JoinCommandLine(argc, argv));
   RegisterSaverSwitches();
+  bool render = false;
+  std::string renderValue;
+  RegisterParam("Render", RenderParamDescription(), [&](const std::string& Value) {
+    render = true;
+    renderValue = Value;
+  });
   // The frame registers these later; until then a token naming one is left for that reading.
   DeferParamNames({"Log", "Help", "Minimized", "Exit"});
   ReadCommandLine(ProcessCommandLine());
+  if (render) {
+    // Rendering needs no window, no other instance check and no question.
+    TRenderRequest request;
+    std::string error;
+    InitializeCommon(true);
+    int rc = 1;
+    if (ParseRenderRequest(renderValue, request, error))
+      rc = RunRender(request);
+    else
+      std::fprintf(stderr, "%s\n%s\n", error.c_str(), RenderParamDescription());
+    FinalizeCommon();
+    return rc;
+  }
   WindowsWillReadCommandLine = RunMode == rmExecuteSaver || RunMode == rmConfiguration;
   InitializeCommon(RunMode == rmPreview);
   if (RunMode != rmPreview) InitializeApplication();

@@ -1,0 +1,26 @@
+// An animated GIF written frame by frame: each frame quantised to 256 colours with
+// libimagequant (Floyd–Steinberg dithering), looping forever.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TAnimatedGif {
+ public:
+  TAnimatedGif() = default;
+  ~TAnimatedGif();
+  TAnimatedGif(const TAnimatedGif&) = delete;
+  TAnimatedGif& operator=(const TAnimatedGif&) = delete;
+
+  // Creates the file; false with Error when it cannot be written.
+  bool Open(const std::string& FileName, int Width, int Height, std::string& Error);
+  // One frame of Width × Height pixels, rows top-down, bytes R, G, B, A; Delay in hundredths.
+  bool AddFrame(const std::vector<uint8_t>& RGBA, int DelayCs, std::string& Error);
+  bool Close(std::string& Error);
+
+ private:
+  void* FFile = nullptr;
+  int FWidth = 0, FHeight = 0;
+  bool FFirst = true;
+};
