@@ -80,7 +80,7 @@ bool VerifyPassword(TfMain& Window) {
   return true;
 }
 
-TfMain::TfMain(int Index) : TDForm(616, 462, WindowName(Index), "Plurix Saver") {
+TfMain::TfMain(int Index, int Monitor) : TDForm(616, 462, WindowName(Index), "Plurix Saver"), FMonitor(Monitor) {
   position(547, 340);
   if (Index >= 0 && Index < 8) SaverWindows[Index] = this;
   windows.push_back(this);
@@ -162,7 +162,15 @@ void TfMain::FormCreate() {
     InitDisplayOptions();
   }
   SaverMode = smBlank;
+  bool placed = MainIni && MainIni->ValueExists(Name(), "Left");
   RWMainOptions(false);
+  // A window of a multi-monitor run that has never been placed starts on its own monitor, so
+  // that the windows do not all go full screen on the monitor of the designed position.
+  if (!placed && FMonitor >= 0 && ApplicationHasDisplay() && FMonitor < Fl::screen_count()) {
+    int mx, my, mw, mh;
+    Fl::screen_xywh(mx, my, mw, mh, FMonitor);
+    position(mx + (mw - w()) / 2, my + (mh - h()) / 2);
+  }
   if (!On(doDisableOpenGLForFaderAndCurves) && DesktopBitmap && !desktopConverted) {
     DesktopBitmap->SwapRB();
     desktopConverted = true;

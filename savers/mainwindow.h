@@ -14,7 +14,9 @@
 class TfMain : public TDForm {
  public:
   // Index 0 is the application's main window "fMain"; others are "fMain_1", "fMain_2", ….
-  explicit TfMain(int Index = 0);
+  // Monitor places a window that has no stored position on that monitor (one window per
+  // monitor); -1 keeps the designed position.
+  explicit TfMain(int Index = 0, int Monitor = -1);
   ~TfMain() override;
 
   TDTimer DTimer;
@@ -56,6 +58,7 @@ class TfMain : public TDForm {
  private:
   void BuildMenu();
   void FormCreate();
+  int FMonitor = -1;
   void UpdateClientScreenRect();
   bool KeyPressed(int Key);
   bool FKeysSeen[256] = {};

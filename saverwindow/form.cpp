@@ -88,7 +88,8 @@ void TDForm::LoadIcon() {
 void TDForm::SetCaption(const std::string& Text) {
   if (Text == FCaption && label()) return;
   FCaption = Text;
-  copy_label(FCaption.c_str());
+  // The window's own label call also sets the title the window manager and tools see.
+  Fl_Window::label(FCaption.c_str());
 }
 
 Fl_Font TDForm::FormFont() { return FL_HELVETICA; }

@@ -89,7 +89,7 @@ void RunSaverWindows() {
   int count = SaverWindowCountFor(Fl::screen_count(), onAll);
   std::vector<std::unique_ptr<TfMain>> created;
   for (int i = 0; i < count; ++i) {
-    auto w = std::make_unique<TfMain>(i);
+    auto w = std::make_unique<TfMain>(i, onAll ? i : -1);
     if (onAll) w->SetCaption(w->Caption() + " [" + std::to_string(i + 1) + "]");
     if (i == 0) SetMainForm(w.get());
     InitializeForm(*w);
