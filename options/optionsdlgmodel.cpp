@@ -288,7 +288,14 @@ void TOptionsDlgModel::SetStaticHint(int32_t Index) {
   const TOption& o = FOptions[Index];
   TOptionEditor& e = FEditors[size_t(Index)];
   e.Look = elNormal;
-  e.Hint = HasValue(o.Typ) ? FHintPrefix + OptionDefaultText(o) : std::string();
+  if (!HasValue(o.Typ)) {
+    e.Hint.clear();
+    return;
+  }
+  // "true", "false" and the captions are the program's texts and shown in the user's language;
+  // the string styles' defaults are data.
+  const std::string text = OptionDefaultText(o);
+  e.Hint = FHintPrefix + (o.Typ == vsCheck || o.Typ == vsCombo ? Translate(text) : text);
 }
 
 void TOptionsDlgModel::ShowValue(int32_t Index, const TParam& Value) {

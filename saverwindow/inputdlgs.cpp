@@ -147,7 +147,7 @@ void TfInputInteger::ShowValue(bool Text) {
   if (Text) {
     const std::string t = Model.Text();
     Edit->value(t.c_str());
-    SetLook(Edit, elNormal, std::string());
+    SetLook(Edit, elNormal, RangeText());
   }
   TrackBar->value(Model.TrackPosition());
 }
@@ -155,8 +155,16 @@ void TfInputInteger::ShowValue(bool Text) {
 void TfInputInteger::EditChange() {
   std::string complaints;
   const bool ok = Model.SetText(Edit->value(), complaints);
-  SetLook(Edit, ok ? elNormal : elError, complaints);
+  SetLook(Edit, ok ? elNormal : elError, ok ? RangeText() : complaints);
   ShowValue(false);
+}
+
+std::string TfInputInteger::RangeText() const {
+  TIntegerInputModel bounds = Model;
+  bounds.Shortcut(isMinimum);
+  std::string r = "[" + bounds.Text() + "..";
+  bounds.Shortcut(isMaximum);
+  return r + bounds.Text() + "]";
 }
 
 void TfInputInteger::TrackBarChange() {

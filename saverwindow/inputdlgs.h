@@ -59,6 +59,7 @@ class TfInputInteger : public TfInputDialog {
 
  private:
   void ShowValue(bool Text);
+  std::string RangeText() const;
   void Accepted() override;
 };
 

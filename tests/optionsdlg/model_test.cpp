@@ -6,6 +6,7 @@
 
 #include "numbers/numtext.h"
 #include "options/optionsdlgmodel.h"
+#include "services/translate.h"
 #include "testsupport.h"
 
 namespace {
@@ -324,4 +325,19 @@ TEST(OptionsModel, NoCallbackGiven) {
   m.Apply();
   m.ButtonClicked(0);
   EXPECT_EQ(params[0].Num, 50);
+}
+
+TEST_F(OptionsModelTest, HintsAreInTheUsersLanguage) {
+  SetTranslator([](const std::string& Text) {
+    if (Text == "Default:") return std::string("Standard:");
+    if (Text == "true") return std::string("wahr");
+    if (Text == "Three") return std::string("Drei");
+    return Text;
+  });
+  TOptionsDlgModel& m = Open();
+  SetTranslator(nullptr);
+  EXPECT_EQ(m.Editor(oCheck).Hint, "Standard: wahr");
+  EXPECT_EQ(m.Editor(oCombo).Hint, "Standard: Drei");
+  EXPECT_EQ(m.Editor(oString).Hint, "Standard: Plurix");  // a default text is data, not translated
+  EXPECT_EQ(m.Editor(oSpin).Hint, "Standard: 40 [0..1,000]");
 }

@@ -2,6 +2,7 @@
 // clicks go through FLTK's own event dispatch.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -31,33 +32,38 @@ void WaitShown(Fl_Window& W) {
   Fl::flush();
 }
 
-// Key strokes into the focused widget of Window, as the X11 event loop would deliver them.
+// One key stroke delivered to Window, as the X11 event loop would deliver it.
+void PressKey(Fl_Window& Window, int Key, const std::string& Text = std::string()) {
+  static char buf[8];
+  std::snprintf(buf, sizeof buf, "%s", Text.c_str());
+  Fl::e_keysym = Key;
+  Fl::e_text = buf;
+  Fl::e_length = int(std::strlen(buf));
+  Fl::e_state = 0;
+  Fl::handle(FL_KEYBOARD, &Window);
+  buf[0] = 0;
+  Fl::e_length = 0;
+}
+
+// Key strokes into Target; "\n" is the Enter key.
 void TypeKeys(Fl_Window& Window, Fl_Widget* Target, const std::string& Text) {
   Target->take_focus();
   for (char c : Text) {
-    char buf[2] = {c, 0};
-    Fl::e_keysym = c == '\n' ? FL_Enter : (unsigned char)c;
-    Fl::e_text = buf;
-    Fl::e_length = 1;
-    Fl::e_state = 0;
-    Fl::handle(FL_KEYBOARD, &Window);
+    if (c == '\n')
+      PressKey(Window, FL_Enter, "\r");
+    else
+      PressKey(Window, (unsigned char)c, std::string(1, c));
   }
-  Fl::e_text = const_cast<char*>("");
-  Fl::e_length = 0;
 }
 
 // Replaces the whole text of an input by typing over its selection.
 void TypeOver(Fl_Window& Window, Fl_Input* Input, const std::string& Text) {
   Input->take_focus();
   Input->position(0, Input->size());
-  if (Text.empty()) {
-    Fl::e_keysym = FL_BackSpace;
-    Fl::e_text = const_cast<char*>("");
-    Fl::e_length = 0;
-    Fl::handle(FL_KEYBOARD, &Window);
-    return;
-  }
-  TypeKeys(Window, Input, Text);
+  if (Text.empty())
+    PressKey(Window, FL_BackSpace);
+  else
+    TypeKeys(Window, Input, Text);
 }
 
 // A left click in the middle of a widget.
@@ -224,10 +230,10 @@ TEST_F(OptionsDlgX11, ShowOptionsRunsModallyAndKeepsIdleCallbacksRunning) {
   auto idle = [](void* d) { ++*static_cast<int*>(d); };
   Fl::add_idle(idle, &idleCalls);
 
+  // Enter in an edit box is OK.
   WhenModal<TfOptions>([](TfOptions& dlg) {
     EXPECT_EQ(dlg.Caption(), "Display Options");
-    TypeOver(dlg, static_cast<Fl_Input*>(dlg.Editor(doSpeed)), "55");
-    Click(dlg.ButtonOk());
+    TypeOver(dlg, static_cast<Fl_Input*>(dlg.Editor(doSpeed)), "55\n");
   });
   EXPECT_TRUE(ShowOptions("Display Options", DisplayOptions, DisplayOptionCount, params, Recorder()));
   EXPECT_EQ(params[doSpeed].Num, 55);
@@ -248,6 +254,14 @@ TEST_F(OptionsDlgX11, ShowOptionsRunsModallyAndKeepsIdleCallbacksRunning) {
   EXPECT_FALSE(ShowOptions("Display Options", DisplayOptions, DisplayOptionCount, params, Recorder()));
   EXPECT_EQ(params[doSpeed].Num, 66);
   EXPECT_EQ(changed, std::vector<int32_t>{doSpeed});
+
+  // Escape cancels too.
+  WhenModal<TfOptions>([](TfOptions& dlg) {
+    TypeOver(dlg, static_cast<Fl_Input*>(dlg.Editor(doSpeed)), "88");
+    PressKey(dlg, FL_Escape, "\x1b");
+  });
+  EXPECT_FALSE(ShowOptions("Display Options", DisplayOptions, DisplayOptionCount, params, Recorder()));
+  EXPECT_EQ(params[doSpeed].Num, 66);
 
   Fl::remove_idle(idle, &idleCalls);
   MainIni = savedIni;
