@@ -438,9 +438,15 @@ void TOptionsDlgModel::UpdateApplyState() {
 }
 
 void TOptionsDlgModel::Apply() {
-  for (int32_t i = 0; i < FCount; ++i) {
-    if (!HasValue(FOptions[i].Typ)) continue;
-    if (ReadEditor(i, FParams[i]) && FOptionChanged) FOptionChanged(i);
+  try {
+    for (int32_t i = 0; i < FCount; ++i) {
+      if (!HasValue(FOptions[i].Typ)) continue;
+      if (ReadEditor(i, FParams[i]) && FOptionChanged) FOptionChanged(i);
+    }
+  } catch (...) {
+    // A callback that fails leaves the options after it pending, and the state says so.
+    UpdateApplyState();
+    throw;
   }
   UpdateApplyState();
 }

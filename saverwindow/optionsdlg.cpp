@@ -450,15 +450,25 @@ void TfOptions::SetEditorText(int32_t Index, const std::string& Text) {
 }
 
 void TfOptions::ButtonOkClick() {
-  FModel.Ok();
+  // A failing callback keeps the dialog open with the options after it still pending.
+  try {
+    FModel.Ok();
+  } catch (...) {
+    ShowState();
+    throw;
+  }
   Close(mrOk);
 }
 
 void TfOptions::ButtonCancelClick() { Close(mrCancel); }
 
 void TfOptions::ButtonApplyClick() {
+  // Shown also when a callback fails half way.
+  struct TShowState {
+    TfOptions* Form;
+    ~TShowState() { Form->ShowState(); }
+  } show{this};
   FModel.Apply();
-  ShowState();
 }
 
 void TfOptions::ComboBoxTemplateChange() {

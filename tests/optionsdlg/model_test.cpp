@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/exceptions.h"
 #include "numbers/numtext.h"
 #include "options/optionsdlgmodel.h"
 #include "services/translate.h"
@@ -340,4 +341,24 @@ TEST_F(OptionsModelTest, HintsAreInTheUsersLanguage) {
   EXPECT_EQ(m.Editor(oCombo).Hint, "Standard: Drei");
   EXPECT_EQ(m.Editor(oString).Hint, "Standard: Plurix");  // a default text is data, not translated
   EXPECT_EQ(m.Editor(oSpin).Hint, "Standard: 40 [0..1,000]");
+}
+
+TEST_F(OptionsModelTest, AFailingCallbackLeavesTheRestPending) {
+  TOptionsDlgModel m(options, oCount, params, [this](int32_t i) {
+    changed.push_back(i);
+    if (i == oSpin) throw Exception("cannot restart");
+  });
+  m.Show();
+  m.Editor(oSpin).Text = "1";
+  m.EditorChanged(oSpin);
+  m.Editor(oString).Text = "x";
+  m.EditorChanged(oString);
+  EXPECT_THROW(m.Apply(), Exception);
+  EXPECT_EQ(params[oSpin].Num, 1);         // stored before its callback ran
+  EXPECT_EQ(params[oString].Str, "Plurix");  // not reached
+  EXPECT_TRUE(m.ApplyEnabled());
+  changed.clear();
+  EXPECT_NO_THROW(m.Apply());
+  EXPECT_EQ(changed, std::vector<int32_t>{oString});
+  EXPECT_FALSE(m.ApplyEnabled());
 }
