@@ -60,14 +60,32 @@ void TDBitmap::SaveToFile(const std::string& Filename) {
   SaveToFileEx(name, quality);
 }
 
+namespace {
+// The file bytes of a load. The buffer is kept for the next load on the same thread (pictures are
+// loaded one after another), so its pages are not faulted in again each time; a very large one is
+// given back.
+struct TReadBuffer {
+  std::string& Bytes;
+  TReadBuffer() : Bytes(Buffer()) {}
+  ~TReadBuffer() {
+    if (Bytes.capacity() > (size_t(64) << 20)) std::string().swap(Bytes);
+  }
+  static std::string& Buffer() {
+    thread_local std::string buffer;
+    return buffer;
+  }
+};
+}  // namespace
+
 bool TDBitmap::LoadFromFileEx(const std::string& FileName) {
-  FreeImage();
+  TStoreReuse reuse(*this);
 #ifdef PLURIX_HAVE_FILE_LAYER
   try {
     while (!FileExists(FullDir(FileName)))
       if (!IOErrorRetry(FileName, ErrorCodeText(3))) return false;
     std::string ext = ExtensionOf(FileName);
-    std::string bytes;
+    TReadBuffer buffer;
+    std::string& bytes = buffer.Bytes;
     if (ext == "bmp") {
       if (!ReadWholeFile(FileName, bytes)) return false;
       bool rb = ChangeRB;

@@ -40,3 +40,16 @@ inline void PixelToRGB(const TDBitmap& B, uint32_t V, uint8_t& R, uint8_t& G, ui
 inline uint32_t* PixelRow(const TDBitmap& B, int32_t Y) { return reinterpret_cast<uint32_t*>(B.GetPixelAddr(0, Y)); }
 // Sizes the bitmap for a decoder; throws when the store could not be made.
 void SizeForDecode(TDBitmap& Bmp, int32_t Width, int32_t Height, TColor Fill);
+
+// Empties a bitmap at the start of a load, keeping its block aside for the decoder's SetSize of
+// the same size; whatever is not taken back is freed when the load ends.
+class TStoreReuse {
+ public:
+  explicit TStoreReuse(TDBitmap& B);
+  ~TStoreReuse();
+  TStoreReuse(const TStoreReuse&) = delete;
+  TStoreReuse& operator=(const TStoreReuse&) = delete;
+
+ private:
+  TDBitmap& FBmp;
+};

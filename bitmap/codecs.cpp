@@ -48,7 +48,7 @@ bool TDBitmap::ReadFromStream(std::string_view Bytes, const std::string& Ext) {
 }
 
 bool TDBitmap::LoadFromMemory(std::string_view Bytes, const std::string& Ext) {
-  FreeImage();
+  TStoreReuse reuse(*this);
   try {
     return ReadFromStream(Bytes, LowerCaseAscii(Ext));
   } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <new>
 
+#include "bitmap/codec.h"
 #include "bitmap/effectmath.h"
 #include "bitmap/effects.h"
 #include "bitmap/limits.h"
@@ -40,7 +41,26 @@ TDBitmap::TDBitmap() = default;
 
 TDBitmap::TDBitmap(const std::string& FileName) { LoadFromFile(FileName); }
 
-TDBitmap::~TDBitmap() { SetSize(0, 0, clNone); }
+TDBitmap::~TDBitmap() {
+  SetSize(0, 0, clNone);
+  std::free(FSpare);
+}
+
+TStoreReuse::TStoreReuse(TDBitmap& B) : FBmp(B) {
+  std::free(B.FSpare);
+  B.FSpare = B.FStore;
+  B.FSpareBytes = B.FStore ? (uint64_t(B.FByteX) * uint64_t(B.FHeight) + 63) & ~uint64_t(63) : 0;
+  B.FStore = nullptr;
+  B.FData = B.FGLData = nullptr;
+  B.FWidth = B.FHeight = B.FByteX = 0;
+  B.SetFullRect();
+}
+
+TStoreReuse::~TStoreReuse() {
+  std::free(FBmp.FSpare);
+  FBmp.FSpare = nullptr;
+  FBmp.FSpareBytes = 0;
+}
 
 void TDBitmap::Init(TColor InitialColor) { FBrushColor = InitialColor; }
 
@@ -59,7 +79,14 @@ void TDBitmap::SetSize(int32_t NewWidth, int32_t NewHeight, TColor InitialColor)
       if (bytes > MaxStoreBytes())
         throw Exception("Not enough memory for a picture of " + std::to_string(NewWidth) + " x " +
                         std::to_string(NewHeight) + " pixels");
-      FStore = static_cast<uint8_t*>(std::aligned_alloc(64, (bytes + 63) & ~uint64_t(63)));
+      uint64_t block = (bytes + 63) & ~uint64_t(63);
+      if (FSpare && FSpareBytes == block) {
+        FStore = FSpare;
+        FSpare = nullptr;
+        FSpareBytes = 0;
+      } else {
+        FStore = static_cast<uint8_t*>(std::aligned_alloc(64, block));
+      }
       if (!FStore) throw std::bad_alloc();
     } catch (const std::exception& e) {
       ReportBitmapException(e);

@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bitmap/drawstyle.h"
+#include "bitmap/effectmath.h"
 #include "core/types.h"
 
 using PPixel = TRGBA*;
@@ -146,12 +148,125 @@ class TDBitmap {
   void Texture(const TDBitmap* BmpS, TRect& Range, TEffect Effect);
   void FormBitmap(TColor Color);
 
+  // ---- Shapes (shapes.cpp) --------------------------------------------------------------------
+  // Pixel centres lie at whole coordinates; a pixel covers half a unit around its centre. The
+  // floating-point forms are antialiased: a partly covered pixel gets the effect's result mixed
+  // into it by the covered share. All respect the clip window and plot each pixel once.
+  // A line Width pixels wide (ends reaching half a pixel past the end points), not antialiased.
+  void LineFast(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor Color, TEffect Effect, int32_t Width);
+  void Line(double X1, double Y1, double X2, double Y2, TColor Color, TEffect Effect, double Width = 1.0);
+  // The ellipse inside the box X1..X2 × Y1..Y2 (through the centres of the extreme pixels): an
+  // outline of Width in Color (none with clNone) around a fill in FillColor (none with clNone).
+  void Ellipse(double X1, double Y1, double X2, double Y2, TColor Color, TEffect Effect, double Width = 1.0,
+               TColor FillColor = clNone);
+  // Rectangle outline through the pixels X1..X2 × Y1..Y2; the floating form centres a frame of
+  // Width on the edges of the area a Bar of the same corners fills.
+  void Rec(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor Color, TEffect Effect);
+  void Rec(double X1, double Y1, double X2, double Y2, TColor Color, TEffect Effect, double Width = 1.0);
+  // A horizontal and a vertical line of half-length Size through (X, Y), the centre once.
+  void Cross(int32_t X, int32_t Y, int32_t Size, TColor Color, TEffect Effect);
+  // Antialiased rectangle; whole numbers give exactly the integer Bar.
+  void Bar(double X1, double Y1, double X2, double Y2, TColor C, TEffect Effect);
+  // Fills the clip window except the rectangle (a frame around a spared area).
+  void AntiBar(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor C, TEffect Effect);
+  // Orders the corners and cuts the rectangle to the clip window; false when nothing is left.
+  bool Clip(int32_t& X1, int32_t& Y1, int32_t& X2, int32_t& Y2) const;
+  // Antialiased bevel of Lines pixels inside the area of Bar(X1, Y1, X2, Y2): C1 on the top and
+  // left, C2 on the bottom and right, split along the corner diagonals.
+  void Border(double X1, double Y1, double X2, double Y2, TColor C1, TColor C2, double Lines, TEffect Effect);
+  // A filled rectangle inside a frame of BorderWidth pixels in BorderColor.
+  void BarBorder(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor FillColor, TColor BorderColor,
+                 int32_t BorderWidth, TEffect Effect);
+  // A filled rectangle inside a bevel border (C1 top and left, C2 bottom and right).
+  void BarBrg(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor FillColor, TColor C1, TColor C2, int32_t Lines,
+              TEffect Effect);
+  // A filled polygon (non-zero winding), antialiased; used by the shapes above.
+  void Polygon(const double* XY, int32_t Points, TColor Color, TEffect Effect, TEdgeMode Edges = emSmooth);
+
+  // ---- Colour changes (colorchange.cpp) -------------------------------------------------------
+  // Pixels of colour From within the rectangle (cut to the clip window) become To; returns how
+  // many changed. The fourth byte is kept.
+  int64_t ChangeColor(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor From, TColor To);
+  int64_t ChangeColor2(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor From1, TColor To1, TColor From2,
+                       TColor To2);
+  // Grey pixels (equal colour bytes) take the colour C at their brightness: black stays black,
+  // white becomes C. Coloured pixels are kept.
+  void ChangeBW(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor C);
+  // Adds uniform noise of at most Amount (0..255) to each colour byte, sparing pixels of the key
+  // colour when Transparent is set.
+  void Rand(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t Amount);
+  // Brightness (-255..255 added), contrast (-100..100 percent about the middle grey), gamma (> 0,
+  // 1 leaves the bytes) and optionally grey first, on the channels chosen, over the clip window.
+  void Colors(int32_t Brightness, int32_t Contrast, double Gamma, TGreyMode Grey, uint8_t Channels = chAll);
+
+  // ---- Statistics (statistics.cpp) -------------------------------------------------------------
+  // The distinct colours of the clip window with their pixel counts, most frequent first; false
+  // (and an empty list) when there are more than Limit of them.
+  bool Histogram(std::vector<TColorCount>& Result, int32_t Limit) const;
+  // The number of distinct colours in the clip window, counting stops at Limit.
+  int32_t ColorCount(int32_t Limit) const;
+  // Bilinear sample at (X, Y) as a platform colour; positions outside take the nearest edge.
+  TColor GetMixedColor(double X, double Y) const;
+
+  // ---- Blurs (blur.cpp) ------------------------------------------------------------------------
+  // Over the clip window, which counts as the whole picture (its edges repeat outwards). Running
+  // sums make the time independent of the radius. The fourth byte is kept.
+  // Mean of the (2 Radius + 1)² box around each pixel, rounded to nearest.
+  void BoxBlur(int32_t Radius);
+  // Gaussian blur of standard deviation Radius / 2 by three box passes in each direction.
+  void GBlur(double Radius);
+  // The same into Dest (sized like this bitmap); this bitmap is not changed.
+  void GBlurTo(TDBitmap& Dest, double Radius) const;
+  // Motion blur: each pixel becomes the mean of the picture along a line of Length pixels
+  // centred on it in the direction Angle (degrees, counter-clockwise from the right). quLow
+  // takes the nearest pixels, quHigh bilinear samples half a pixel apart.
+  void DirectionalBlur(double Angle, int32_t Length, TQuality Quality);
+  // Motion blur with a direction per pixel: Directions (same size) gives in byte 0 the angle in
+  // 256ths of a turn and in byte 1 the share of Length (0..255) for the pixel at the same place.
+  void ApplyDirectionBitmap(const TDBitmap& Directions, int32_t Length, TQuality Quality);
+
+  // ---- Lens and arrows (lens.cpp) -------------------------------------------------------------
+  // A round magnifying glass of Radius at (CX, CY): magnification Zoom1 in the middle, Zoom2 at
+  // the rim (1 at the rim joins the surroundings seamlessly).
+  void Lens(int32_t CX, int32_t CY, int32_t Radius, double Zoom1, double Zoom2);
+  // A line from (X1, Y1) to (X2, Y2) with a filled head of HeadSize pixels at (X2, Y2).
+  void Arrow(double X1, double Y1, double X2, double Y2, TColor Color, TEffect Effect, double Width = 1.0,
+             double HeadSize = 8.0);
+  // A clock hand from (CX, CY) at Angle degrees clockwise from twelve o'clock: Length long,
+  // Width wide at the hub, tapering to a point, with a short tail behind the hub.
+  void DrawHand(double CX, double CY, double Angle, double Length, double Width, TColor Color, TEffect Effect);
+  // A scroll-bar arrow: a filled triangle pointing in Direction, centred in the rectangle.
+  void DrawArrow(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TArrowDirection Direction, TColor Color,
+                 TEffect Effect);
+
+  // ---- Styles (drawstyle.cpp) -----------------------------------------------------------------
+  // Lays Texture over the clip window as a relief: each colour byte moves by (grey − 128) of the
+  // texture pixel times Depth / 100 (Depth 0..100), tiles repeating from the top left.
+  void Texturize(const TDBitmap* Texture, int32_t Depth);
+  // Fills the rectangle as the style says (see TDrawStyle); a texture named by file is loaded
+  // into the record the first time.
+  void DrawStyle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TDrawStyle& Style);
+
+  // ---- Text (rasterfont.cpp) ------------------------------------------------------------------
+  // Text in a built-in raster font with its top left at (X, Y): glyph pixels in Color, the cell
+  // background in BackColor (clNone: left as it is), both with Effect. Line feeds start a new
+  // line. Returns the width of the longest line in pixels.
+  int32_t FTextOut(int32_t X, int32_t Y, const std::string& Text, TFontStyle Font, TColor Color, TColor BackColor,
+                   TEffect Effect);
+
  private:
   // The clip window limited to the store (the clip window may be set to anything).
   bool ClipBox(int32_t& MinX, int32_t& MinY, int32_t& MaxX, int32_t& MaxY) const;
   void Plot(int32_t X, int32_t Y, uint32_t Pixel, TEffect Effect);
+  // Fills the area inside the contours (x, y pairs; non-zero winding) with exact area coverage.
+  void FillPath(const std::vector<std::vector<double>>& Contours, TColor Color, TEffect Effect, TEdgeMode Edges,
+                TEffectRounding Rounding);
   bool ReadFromStream(std::string_view Bytes, const std::string& Ext);
   void AdoptStore(TDBitmap& Other);
+  // A load frees the old picture first; its block is kept aside until the load ends, and a
+  // decoder that needs a store of the same size takes it back, so reloading a picture of the
+  // same size touches no new memory.
+  friend class TStoreReuse;
 
   int32_t FWidth = 0;
   int32_t FHeight = 0;
@@ -160,6 +275,8 @@ class TDBitmap {
   PPixel FGLData = nullptr;
   TColor FBrushColor = clWhite;
   uint8_t* FStore = nullptr;
+  uint8_t* FSpare = nullptr;
+  uint64_t FSpareBytes = 0;
 };
 
 // The "JPEG Quality" question: the frame installs its integer input dialog here. Called with the

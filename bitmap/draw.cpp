@@ -116,15 +116,23 @@ void TDBitmap::Bmp(int32_t XD1_, int32_t YD1_, const TDBitmap* BmpS, int32_t XS1
   }
   uint32_t* dst0 = RowOf(*this, int32_t(YD1)) + XD1;
   ptrdiff_t dstStep = -ptrdiff_t(FByteX / 4);
+  // Rows are visited from the lowest address up, so both frames stream forwards through memory
+  // as the hardware prefetchers expect; when the rows are whole and adjoining on both sides the
+  // block is one long row.
+  const uint32_t* srcLow = src0 + (rows - 1) * srcStep;
+  uint32_t* dstLow = dst0 + (rows - 1) * dstStep;
+  ptrdiff_t srcUp = -srcStep, dstUp = -dstStep;
+  int32_t runs = rows, runLength = n;
+  if (srcUp == n && dstUp == n && int64_t(n) * rows <= INT32_MAX) runs = 1, runLength = n * rows;
   if (BmpS->Transparent) {
     uint32_t key = ColorToRGBStack(BmpS->TransparentColor).Value;
     TCopyRowKeyProc row = CopyRowsKey[Effect];
-    for (int32_t r = 0; r < rows; r++) row(dst0 + r * dstStep, src0 + r * srcStep, n, key);
+    for (int32_t r = 0; r < runs; r++) row(dstLow + r * dstUp, srcLow + r * srcUp, runLength, key);
   } else if (Effect == ef16) {
-    for (int32_t r = 0; r < rows; r++) std::memcpy(dst0 + r * dstStep, src0 + r * srcStep, size_t(n) * 4);
+    for (int32_t r = 0; r < runs; r++) std::memcpy(dstLow + r * dstUp, srcLow + r * srcUp, size_t(runLength) * 4);
   } else {
     TCopyRowProc row = CopyRows[Effect];
-    for (int32_t r = 0; r < rows; r++) row(dst0 + r * dstStep, src0 + r * srcStep, n);
+    for (int32_t r = 0; r < runs; r++) row(dstLow + r * dstUp, srcLow + r * srcUp, runLength);
   }
 }
 

@@ -42,9 +42,6 @@ PLX_INLINE void GenKeyBody(uint32_t* __restrict d, const uint32_t* __restrict s,
 }
 
 #define PLX_ROWS(E)                                                                                   \
-  PLX_CLONES void Copy_##E(uint32_t* d, const uint32_t* s, int32_t n) {                              \
-    CopyBody<E, erDown, ntSource>(d, s, n);                                                           \
-  }                                                                                                   \
   PLX_CLONES void CopyKey_##E(uint32_t* d, const uint32_t* s, int32_t n, uint32_t k) {               \
     CopyKeyBody<E, erDown, ntSource>(d, s, n, k);                                                     \
   }                                                                                                   \
@@ -69,7 +66,6 @@ PLX_ALL(PLX_ROWS)
                      P##_ef16, P##_efAdd, P##_efSub, P##_efAdd127, P##_efSub127, P##_efXor, P##_efNeg,    \
                      P##_efDif
 
-const TCopyRowProc CopyRows[EffectCount] = {PLX_ENTRY(Copy)};
 const TCopyRowKeyProc CopyRowsKey[EffectCount] = {PLX_ENTRY(CopyKey)};
 const TFillRowProc FillRows[EffectCount] = {PLX_ENTRY(Fill)};
 const TFillRowKeyProc FillRowsKey[EffectCount] = {PLX_ENTRY(FillKey)};

@@ -18,7 +18,10 @@ using TFillRowKeyProc = void (*)(uint32_t* D, uint32_t C, int32_t N, uint32_t Ke
 using TGenRowProc = void (*)(uint32_t* D, const uint32_t* S, int32_t N);
 using TGenRowKeyProc = void (*)(uint32_t* D, const uint32_t* S, int32_t N, uint32_t Key);
 
-extern const TCopyRowProc CopyRows[EffectCount];
+extern const TCopyRowProc* const CopyRows;  // EffectCount entries
+// Makes Bmp take the plain x86-64 rows even where AVX2 is there (to measure them); false goes
+// back to the machine's best.
+void UsePlainCopyRows(bool Plain);
 extern const TCopyRowKeyProc CopyRowsKey[EffectCount];
 extern const TFillRowProc FillRows[EffectCount];
 extern const TFillRowKeyProc FillRowsKey[EffectCount];

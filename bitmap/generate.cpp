@@ -2,6 +2,7 @@
 // A row is generated into a buffer and then combined with the effect's row routine.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -42,28 +43,34 @@ inline int64_t Byte(uint32_t c, int k) { return (c >> (8 * k)) & 255; }
 // a ÷ n with random dithering: (a + uniform [0, n)) div n, through the program's generator.
 inline int64_t DitherDiv(int64_t a, int64_t n) { return (a + Random64(n)) / n; }
 
-// Counter-based random numbers for the per-pixel dithered fades: one 32-bit hash per byte, so a
-// row of them vectorises; seeded once per fill from the program's generator.
-PLX_INLINE uint32_t Hash32(uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7FEB352Du;
-  x ^= x >> 15;
-  x *= 0x846CA68Bu;
-  x ^= x >> 16;
-  return x;
-}
+// The per-pixel dithered fades: (a + uniform [0, N)) div N is Q + 1 exactly when the uniform
+// number is below the remainder R, that is with probability R / N. Each column keeps three
+// xorshift generators (one per colour byte), stepped once per row, and compares them with the
+// threshold R · 2^32 / N, so a row is a few shifts and compares that vectorise.
+struct TDither {
+  std::vector<uint32_t> Q, T[3], State[3];
+  void Init(size_t N) {
+    Q.resize(N);
+    for (int k = 0; k < 3; k++) {
+      T[k].resize(N);
+      State[k].resize(N);
+      for (auto& s : State[k]) s = uint32_t(Random64(int64_t(0xFFFFFFFF))) + 1;  // never 0
+    }
+  }
+  // Probability R / N as a 32-bit threshold.
+  static uint32_t Threshold(uint64_t R, uint64_t N) { return uint32_t((R << 32) / N); }
+};
 
-// Dithered quotient per byte: Q + (uniform [0, N) < Rem), which is (a + uniform [0, N)) div N for
-// a = Q·N + Rem. Q and Rem are per column (Step 1) or one value for the row (Step 0).
-PLX_CLONES void DitherRow(uint32_t* __restrict out, const uint32_t* __restrict q, const uint32_t* __restrict rem0,
-                          const uint32_t* __restrict rem1, const uint32_t* __restrict rem2, int32_t n, uint32_t divisor,
-                          uint32_t seed) {
+PLX_CLONES void DitherRow(uint32_t* __restrict out, const uint32_t* __restrict q, const uint32_t* __restrict t0,
+                          const uint32_t* __restrict t1, const uint32_t* __restrict t2, uint32_t* __restrict s0,
+                          uint32_t* __restrict s1, uint32_t* __restrict s2, int32_t n) {
   for (int32_t j = 0; j < n; j++) {
-    uint32_t c = seed + uint32_t(j) * 3u;
-    uint32_t r0 = uint32_t((uint64_t(Hash32(c)) * divisor) >> 32);
-    uint32_t r1 = uint32_t((uint64_t(Hash32(c + 1)) * divisor) >> 32);
-    uint32_t r2 = uint32_t((uint64_t(Hash32(c + 2)) * divisor) >> 32);
-    out[j] = q[j] + (r0 < rem0[j] ? 1u : 0u) + (r1 < rem1[j] ? 0x100u : 0u) + (r2 < rem2[j] ? 0x10000u : 0u);
+    uint32_t a = s0[j], b = s1[j], c = s2[j];
+    a ^= a << 13, a ^= a >> 17, a ^= a << 5;
+    b ^= b << 13, b ^= b >> 17, b ^= b << 5;
+    c ^= c << 13, c ^= c >> 17, c ^= c << 5;
+    s0[j] = a, s1[j] = b, s2[j] = c;
+    out[j] = q[j] + (a < t0[j] ? 1u : 0u) + (b < t1[j] ? 0x100u : 0u) + (c < t2[j] ? 0x10000u : 0u);
   }
 }
 
@@ -102,24 +109,22 @@ void TDBitmap::GenerateRGBEx(int32_t XD1, int32_t YD1, int32_t XD2, int32_t YD2,
   std::vector<uint32_t> row(static_cast<size_t>(W));
 
   // Per-column tables of the patterns that have them.
-  std::vector<uint32_t> colQ, colRem[3], rowQ(static_cast<size_t>(W)), rowRem[3];
+  TDither dither;
   std::vector<uint32_t> fadeCol, fadeRow;
-  uint32_t seed = uint32_t(Random64(int64_t(1) << 32));
   if (Func == gfFadeHorz) {
-    colQ.resize(static_cast<size_t>(W));
-    for (auto& r : colRem) r.resize(static_cast<size_t>(W));
+    dither.Init(size_t(W));
     for (int64_t j = 0; j < W; j++) {
       int64_t x = xs[size_t(j)];
       uint32_t q = 0;
       for (int k = 0; k < 3; k++) {
         int64_t a = (Wm - x) * Byte(C[0], k) + x * Byte(C[1], k);
         q |= uint32_t(a / Wm) << (8 * k);
-        colRem[k][size_t(j)] = uint32_t(a % Wm);
+        dither.T[k][size_t(j)] = TDither::Threshold(uint64_t(a % Wm), uint64_t(Wm));
       }
-      colQ[size_t(j)] = q;
+      dither.Q[size_t(j)] = q;
     }
   } else if (Func == gfFadeVert) {
-    for (auto& r : rowRem) r.resize(static_cast<size_t>(W));
+    dither.Init(size_t(W));
   } else if (Func == gfFade2x) {
     fadeCol.resize(static_cast<size_t>(W));
     fadeRow.resize(static_cast<size_t>(H));
@@ -148,7 +153,11 @@ void TDBitmap::GenerateRGBEx(int32_t XD1, int32_t YD1, int32_t XD2, int32_t YD2,
   for (int32_t r = YD1; r <= YD2; r++) {
     const int64_t y = ((int64_t(Phase) + r - YD1) % H + H) % H;
     if (InterruptProcedure && InterruptProcedure(int32_t(y * 1024 / H))) return;
-    uint32_t* out = row.data();
+    uint32_t* dst = RowOf(*this, r) + XD1;
+    // A plain store generates straight into the picture, except rows that are all alike: those
+    // are copied from the cache with the machine's string copy, which writes without reading.
+    const bool direct = Effect == ef16 && !keyed && !sameRows;
+    uint32_t* out = direct ? dst : row.data();
     if (!(sameRows && rowMade)) {
       switch (Func) {
         case gfSpecHorz:
@@ -213,19 +222,19 @@ void TDBitmap::GenerateRGBEx(int32_t XD1, int32_t YD1, int32_t XD2, int32_t YD2,
             out[j] = Pack(Random64(Byte(C[0], 0) + 1), Random64(Byte(C[0], 1) + 1), Random64(Byte(C[0], 2) + 1));
           break;
         case gfFadeHorz:
-          DitherRow(out, colQ.data(), colRem[0].data(), colRem[1].data(), colRem[2].data(), int32_t(W), uint32_t(Wm),
-                    seed + uint32_t(r - YD1) * uint32_t(W) * 3u);
+          DitherRow(out, dither.Q.data(), dither.T[0].data(), dither.T[1].data(), dither.T[2].data(),
+                    dither.State[0].data(), dither.State[1].data(), dither.State[2].data(), int32_t(W));
           break;
         case gfFadeVert: {
           uint32_t q = 0;
           for (int k = 0; k < 3; k++) {
             int64_t a = (Hm - y) * Byte(C[2], k) + y * Byte(C[3], k);
             q |= uint32_t(a / Hm) << (8 * k);
-            std::fill(rowRem[k].begin(), rowRem[k].end(), uint32_t(a % Hm));
+            std::fill(dither.T[k].begin(), dither.T[k].end(), TDither::Threshold(uint64_t(a % Hm), uint64_t(Hm)));
           }
-          std::fill(rowQ.begin(), rowQ.end(), q);
-          DitherRow(out, rowQ.data(), rowRem[0].data(), rowRem[1].data(), rowRem[2].data(), int32_t(W), uint32_t(Hm),
-                    seed + uint32_t(r - YD1) * uint32_t(W) * 3u);
+          std::fill(dither.Q.begin(), dither.Q.end(), q);
+          DitherRow(out, dither.Q.data(), dither.T[0].data(), dither.T[1].data(), dither.T[2].data(),
+                    dither.State[0].data(), dither.State[1].data(), dither.State[2].data(), int32_t(W));
           break;
         }
         case gfFade2x:
@@ -256,8 +265,11 @@ void TDBitmap::GenerateRGBEx(int32_t XD1, int32_t YD1, int32_t XD2, int32_t YD2,
       }
       rowMade = true;
     }
-    uint32_t* dst = RowOf(*this, r) + XD1;
-    if (keyed)
+    if (direct)
+      continue;
+    if (Effect == ef16 && !keyed)
+      std::memcpy(dst, out, size_t(W) * 4);
+    else if (keyed)
       GenRowsKey[Effect](dst, out, int32_t(W), key);
     else
       GenRows[Effect](dst, out, int32_t(W));

@@ -40,30 +40,50 @@ TSpan SpanOf(uint64_t c, uint64_t Src, uint64_t Dst) {
   return s;
 }
 
-// Exact floor(N / D) for the quotients here (at most a few hundred): a floating estimate,
-// corrected by one step either way.
+// Exact floor(N / D) by one wide multiply. With M = floor(2^64 / D) + 1 the high half of N·M
+// is floor(N / D) as long as N·D < 2^64, which holds here while the source has fewer than 2^27
+// pixels (N < 511 W H, D = 2 W H); larger pictures take M = ceil(2^S / D) with S = 48 +
+// ceil(log2 D), whose error stays under 1 / D for every N below 2^48.
 struct TDivider {
-  uint64_t D;
-  double Inv;
-  explicit TDivider(uint64_t d) : D(d), Inv(1.0 / double(d)) {}
-  uint64_t operator()(uint64_t n) const {
-    uint64_t q = uint64_t(double(n) * Inv);
-    if (q * D > n) q--;
-    else if ((q + 1) * D <= n) q++;
-    return q;
+  unsigned __int128 M;
+  int S;
+  bool High;
+  explicit TDivider(uint64_t D, uint64_t MaxN) {
+    High = (unsigned __int128)MaxN * D < ((unsigned __int128)1 << 64);
+    if (High) {
+      S = 64;
+      M = ~uint64_t(0) / D + 1;
+    } else {
+      int l = 0;
+      while ((uint64_t(1) << l) < D) l++;
+      S = 48 + l;
+      unsigned __int128 p = (unsigned __int128)1 << S;
+      M = (p + D - 1) / D;
+    }
+  }
+  uint64_t operator()(uint64_t N) const {
+    return High ? uint64_t((N * (unsigned __int128)uint64_t(M)) >> 64) : uint64_t((N * M) >> S);
   }
 };
 
-template <class TAcc>
+template <class TAcc, class TSum>
 bool ResizeRows(const TDBitmap& S, TDBitmap& T, uint64_t W, uint64_t H, uint64_t NX, uint64_t NY, bool Keyed,
                 uint32_t K, const TInterruptProcedure& Interrupt) {
   const size_t n = size_t(W) * 4;
   std::vector<TAcc> acc(n);
   std::vector<uint64_t> keyAcc(Keyed ? W : 0);
   std::vector<TSpan> cols(NX);
-  for (uint64_t i = 0; i < NX; i++) cols[i] = SpanOf(i, W, NX);
+  // The overlap widths of every target column, one after another.
+  std::vector<uint64_t> colWeights, colStart(NX + 1, 0);
+  for (uint64_t i = 0; i < NX; i++) {
+    cols[i] = SpanOf(i, W, NX);
+    colStart[i] = colWeights.size();
+    for (uint64_t s = 0; s < cols[i].Count; s++)
+      colWeights.push_back(s == 0 ? cols[i].FirstWeight : s + 1 == cols[i].Count ? cols[i].LastWeight : NX);
+  }
+  colStart[NX] = colWeights.size();
   const uint64_t area = W * H;
-  const TDivider div(2 * area);
+  const TDivider div(2 * area, 511 * area);
   for (uint64_t c = 0; c < NY; c++) {
     if (Interrupt && Interrupt(int32_t(c * 1024 / NY))) return false;
     TSpan rs = SpanOf(c, H, NY);
@@ -84,21 +104,23 @@ bool ResizeRows(const TDBitmap& S, TDBitmap& T, uint64_t W, uint64_t H, uint64_t
     }
     uint32_t* out = reinterpret_cast<uint32_t*>(T.GetPixelAddr(0, int32_t(c)));
     for (uint64_t i = 0; i < NX; i++) {
-      const TSpan& cs = cols[i];
-      uint64_t s0 = 0, s1 = 0, s2 = 0, ka = 0;
-      const TAcc* a = &acc[cs.First * 4];
-      for (uint64_t s = 0; s < cs.Count; s++, a += 4) {
-        uint64_t w = s == 0 ? cs.FirstWeight : s + 1 == cs.Count ? cs.LastWeight : NX;
-        s0 += w * a[0];
-        s1 += w * a[1];
-        s2 += w * a[2];
-        if (Keyed) ka += w * keyAcc[cs.First + s];
+      const uint64_t* w = &colWeights[colStart[i]];
+      const uint64_t count = colStart[i + 1] - colStart[i];
+      const TAcc* a = &acc[cols[i].First * 4];
+      // Four lanes, the fourth unused, so that the compiler keeps one pixel in one register.
+      TSum sum[4] = {0, 0, 0, 0};
+      for (uint64_t s = 0; s < count; s++, a += 4)
+        for (int k = 0; k < 4; k++) sum[k] += TSum(w[s]) * TSum(a[k]);
+      const uint64_t s0 = sum[0], s1 = sum[1], s2 = sum[2];
+      if (Keyed) {
+        uint64_t ka = 0;
+        for (uint64_t s = 0; s < count; s++) ka += w[s] * keyAcc[cols[i].First + s];
+        if (ka >= area / 2) {
+          out[i] = K;
+          continue;
+        }
       }
-      if (Keyed && ka >= area / 2) {
-        out[i] = K;
-      } else {
-        out[i] = uint32_t(div(2 * s0 + area) | div(2 * s1 + area) << 8 | div(2 * s2 + area) << 16);
-      }
+      out[i] = uint32_t(div(2 * s0 + area) | div(2 * s1 + area) << 8 | div(2 * s2 + area) << 16);
     }
   }
   return true;
@@ -127,10 +149,13 @@ void TDBitmap::Resize(uint32_t NewX, uint32_t NewY, const TDBitmap* BmpS, const 
   target->TransparentColor = src->TransparentColor;
   uint32_t K = src->Transparent ? src->ColorToRGBStack(src->TransparentColor).Value : 0;
   // 255 times the overlap height of one target row fits 32 bits unless the source is very tall.
-  if (255 * H < (uint64_t(1) << 32))
-    ResizeRows<uint32_t>(*src, *target, W, H, NewX, NewY, src->Transparent, K, InterruptProcedure);
+  // A target pixel's whole sum too, when 255 W H fits.
+  if (255 * W * H < (uint64_t(1) << 32))
+    ResizeRows<uint32_t, uint32_t>(*src, *target, W, H, NewX, NewY, src->Transparent, K, InterruptProcedure);
+  else if (255 * H < (uint64_t(1) << 32))
+    ResizeRows<uint32_t, uint64_t>(*src, *target, W, H, NewX, NewY, src->Transparent, K, InterruptProcedure);
   else
-    ResizeRows<uint64_t>(*src, *target, W, H, NewX, NewY, src->Transparent, K, InterruptProcedure);
+    ResizeRows<uint64_t, uint64_t>(*src, *target, W, H, NewX, NewY, src->Transparent, K, InterruptProcedure);
   if (target == &temp) {
     bool transparent = Transparent;
     TColor key = TransparentColor;

@@ -37,13 +37,14 @@ bool SameModel(const TIniSections& A, const TIniSections& B) {
   return true;
 }
 
+// Typed reads of the first key of the first section (and of the keys the list reads use).
 void ReadTyped(TDIniFile& Ini) {
   const TIniSections& s = Ini.Sections();
   if (s.empty() || s[0].Keys.empty()) return;
   const std::string section = s[0].Name, key = s[0].Keys[0].Name;
   Ini.ReadNum(section, key, int32_t(1));
   Ini.ReadNum(section, key, int64_t(1));
-  uint8_t fruit = 1;
+  Ini.ReadBool(section, key, true);
   TPoint p{};
   Ini.RWPoint(section, key, p, false);
   std::vector<std::string> lines;
@@ -51,6 +52,9 @@ void ReadTyped(TDIniFile& Ini) {
   Ini.RWFileNames(section, key, lines, false);
   std::string multi;
   Ini.RWMultilineString(section, key, multi, false);
+  uint8_t fruit = 1;
+  Ini.RWEnum(section, FruitInfo, fruit, false);
+  if (fruit > 2) abort();
   // Floats, dates and times report unreadable text by raising.
   try {
     Ini.ReadNum(section, key, 1.0);
@@ -64,10 +68,29 @@ void ReadTyped(TDIniFile& Ini) {
     Ini.ReadTime(section, key, 1.0);
   } catch (const Exception&) {
   }
-  // The enumeration key is the type name without "T": look for it under every name.
-  Ini.WriteString(section, "Fruit", key);
-  Ini.RWEnum(section, FruitInfo, fruit, false);
-  if (fruit > 2) abort();
+}
+
+// Through real files: the input as the file on disk, saved elsewhere, loaded again, and saved
+// again without a change. Files are slow, so one input in 64 takes this path.
+void FileRoundTrip(const std::string& Bytes) {
+  const std::string in = Folder() + "in.ini", out = Folder() + "out.ini";
+  unlink(in.c_str());
+  unlink(out.c_str());
+  if (!WriteStringToFile(in, Bytes, false, fcAnsi)) abort();
+  TIniSections loaded;
+  {
+    TDIniFile ini(in);
+    ini.StopTimer();
+    loaded = ini.Sections();
+    if (!ini.SaveToFile(out)) abort();
+  }
+  TDIniFile again(out);
+  again.StopTimer();
+  if (!SameModel(loaded, again.Sections())) abort();
+  std::string bytes, bytes2;
+  if (!ReadFileToBytes(out, bytes)) abort();
+  if (!again.Save()) abort();
+  if (!ReadFileToBytes(out, bytes2) || bytes2 != bytes) abort();
 }
 
 }  // namespace
@@ -83,30 +106,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   }();
   (void)quiet;
   ClearMessageHistory();
-  const std::string in = Folder() + "in.ini", out = Folder() + "out.ini";
-  unlink(in.c_str());
-  unlink(out.c_str());
-  if (!WriteStringToFile(in, std::string(reinterpret_cast<const char*>(Data), Size), false, fcAnsi)) abort();
+  const std::string bytes(reinterpret_cast<const char*>(Data), Size);
+  const std::string never = Folder() + "never-written.ini";
 
-  TIniSections loaded;
-  {
-    TDIniFile ini(in);
-    ini.StopTimer();
-    loaded = ini.Sections();
-    if (!ini.SaveToFile(out)) abort();
-    ReadTyped(ini);
-  }
-  TDIniFile again(out);
+  TDIniFile ini(never);
+  ini.StopTimer();
+  ini.LoadFromText(bytes);
+  ReadTyped(ini);
+  const std::string text = ini.Text();
+  TDIniFile again(never);
   again.StopTimer();
-  if (!SameModel(loaded, again.Sections())) abort();
-  // Saved text parses back to itself, and saving it again writes nothing new.
-  std::string bytes;
-  if (!ReadFileToBytes(out, bytes)) abort();
-  if (!again.SaveToFile(out)) abort();
-  std::string bytes2;
-  if (!ReadFileToBytes(out, bytes2) || bytes2 != bytes) abort();
-  TIniSections reparsed;
-  ParseIniText(IniText(loaded), reparsed);
-  if (!SameModel(loaded, reparsed)) abort();
+  again.LoadFromText(text);
+  if (!SameModel(ini.Sections(), again.Sections()) || again.Text() != text) abort();
+  if (ini.FileSaved() != true || again.FileSaved() != true) abort();  // reads never mark a change
+
+  uint32_t hash = 2166136261u;
+  for (size_t i = 0; i < Size; ++i) hash = (hash ^ Data[i]) * 16777619u;
+  if (hash % 64 == 0) FileRoundTrip(bytes);
   return 0;
 }

@@ -111,11 +111,21 @@ bool TDIniFile::LoadFromFile(const std::string& FileName) {
     FInMemory = false;
     return false;
   }
-  ParseIniText(text, FSections);
-  FInMemory = true;
-  if (!hadData) FFileSaved = true;
+  LoadFromText(text);
   Watch();
   return true;
+}
+
+void TDIniFile::LoadFromText(std::string_view Text) {
+  const bool hadData = !FSections.empty();
+  ParseIniText(Text, FSections);
+  FInMemory = true;
+  if (!hadData) FFileSaved = true;
+}
+
+std::string TDIniFile::Text() {
+  EnsureLoaded();
+  return IniText(FSections);
 }
 
 bool TDIniFile::SaveToFile(const std::string& FileName) {
@@ -125,7 +135,7 @@ bool TDIniFile::SaveToFile(const std::string& FileName) {
     FFileSaved = false;
     return false;
   }
-  const bool ok = WriteStringToFile(FileName, IniText(FSections), false, fcUTF8);
+  const bool ok = WriteStringToFile(FileName, Text(), false, fcUTF8);
   FFileSaved = ok;
   if (ok && FileName == FFileName) UpdateWatchedFileTime(this);
   return ok;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/types.h"
@@ -75,6 +76,10 @@ class TDIniFile : public TDFile {
   // False when the file exists but could not be read: the model then stays unloaded.
   bool LoadFromFile(const std::string& FileName = std::string());
   bool SaveToFile(const std::string& FileName);
+  // The same two steps on text: appending parsed text to memory (marked loaded), and the text a
+  // save writes.
+  void LoadFromText(std::string_view Text);
+  std::string Text();
   bool Save() { return SaveToFile(FFileName); }
 
   bool InMemory() const { return FInMemory; }

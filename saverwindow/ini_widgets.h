@@ -12,7 +12,7 @@ class Fl_Check_Button;
 class Fl_Choice;
 class Fl_Input_;
 class Fl_Input_Choice;
-class Fl_Menu_Item;
+struct Fl_Menu_Item;
 class Fl_Window;
 class TDForm;
 class TDIniFile;

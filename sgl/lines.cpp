@@ -78,7 +78,7 @@ class TColorAcc {
 
 // The row loops, built for plain x86-64 and again for AVX2 (twice the pixels per step); the
 // better one is picked when the program loads.
-#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__x86_64__)
 #define SGL_ROW_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define SGL_ROW_CLONES

@@ -4,13 +4,12 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
-#include <array>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include "bitmap/dbitmap.h"
 #include "bitmap/effectmath.h"
+#include "bitmap/effects.h"
 #include "core/random.h"
 
 namespace {
@@ -20,7 +19,10 @@ void Noise(TDBitmap& B, uint32_t Seed) {
   B.SetSize(kW, kH, clNone);
   uint32_t s = Seed;
   auto* p = reinterpret_cast<uint32_t*>(B.GLData());
-  for (size_t i = 0; i < size_t(kW) * kH; i++) p[i] = (s = s * 1664525u + 1013904223u) ^ (s >> 13);
+  for (size_t i = 0; i < size_t(kW) * kH; i++) {
+    s = s * 1664525u + 1013904223u;
+    p[i] = s ^ (s >> 13);
+  }
 }
 
 struct TFrames {
@@ -75,27 +77,22 @@ void BM_BmpEffect(benchmark::State& st) {
 }
 BENCHMARK(BM_BmpEffect)->DenseRange(0, EffectCount - 1)->Unit(benchmark::kMicrosecond);
 
-// The plain x86-64 build of the same loops (this file is compiled without AVX2).
-template <TEffect E>
-void PlainRows(uint32_t* d, const uint32_t* s, size_t n) {
-  for (size_t i = 0; i < n; i++) d[i] = CombinePixel<E, erDown, ntSource>(d[i], s[i]);
-}
-using TPlain = void (*)(uint32_t*, const uint32_t*, size_t);
-template <size_t... I>
-constexpr std::array<TPlain, sizeof...(I)> PlainTable(std::index_sequence<I...>) {
-  return {PlainRows<TEffect(I)>...};
-}
+// The same copies through the rows every x86-64 machine runs (no AVX2).
 void BM_BmpEffectPlainX86_64(benchmark::State& st) {
-  static constexpr auto table = PlainTable(std::make_index_sequence<EffectCount>());
   TEffect e = TEffect(st.range(0));
   st.SetLabel(EffectNames[e]);
+  UsePlainCopyRows(true);
+  if (!CheckBmp(e)) {
+    UsePlainCopyRows(false);
+    st.SkipWithError("differs from the plain rules");
+    return;
+  }
   TFrames& f = Frames();
-  auto* d = reinterpret_cast<uint32_t*>(f.Work.GLData());
-  const auto* s = reinterpret_cast<const uint32_t*>(f.Src.GLData());
   for (auto _ : st) {
-    for (int y = 0; y < kH; y++) table[e](d + size_t(y) * kW, s + size_t(y) * kW, kW);
+    f.Work.Bmp(0, 0, &f.Src, e);
     benchmark::ClobberMemory();
   }
+  UsePlainCopyRows(false);
   st.SetBytesProcessed(st.iterations() * f.Src.DataSize());
 }
 BENCHMARK(BM_BmpEffectPlainX86_64)->DenseRange(0, EffectCount - 1)->Unit(benchmark::kMicrosecond);

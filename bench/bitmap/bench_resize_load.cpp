@@ -1,11 +1,15 @@
 // Resize beside libswscale's area scaler (accurate rounding), checked against the exact
-// integer area average; picture loading beside the bare libjpeg-turbo and libpng decodes of the
-// same bytes into B, G, R, X rows.
+// integer area average; LoadFromFileEx of picture files beside the bare libjpeg-turbo and libpng
+// decodes of the same files into B, G, R, X rows.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <png.h>
 
+#include <unistd.h>
+
 #include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -83,15 +87,26 @@ void BM_SwscaleArea(benchmark::State& st) {
 }
 BENCHMARK(BM_SwscaleArea)->Args({4000, 3000})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
+// The two pictures as files in a private temporary folder, written once before any timing.
 struct TFiles {
-  std::string Jpeg12M, Png1080;
+  std::string Dir, Jpeg12M, Png1080;
   TFiles() {
+    char dir[] = "/tmp/plurix-bench-XXXXXX";
+    if (!mkdtemp(dir)) std::abort();
+    Dir = dir;
+    Jpeg12M = Dir + "/photo12mp.jpg";
+    Png1080 = Dir + "/frame1080.png";
     TDBitmap b;
     Photo(b, 4000, 3000);
     int32_t q = -90;
-    b.SaveToMemory(Jpeg12M, "jpg", q);
+    if (!b.SaveToFileEx(Jpeg12M, q)) std::abort();
     Photo(b, 1920, 1080);
-    b.SaveToMemory(Png1080, "png", q);
+    if (!b.SaveToFileEx(Png1080, q)) std::abort();
+  }
+  ~TFiles() {
+    std::remove(Jpeg12M.c_str());
+    std::remove(Png1080.c_str());
+    rmdir(Dir.c_str());
   }
 };
 TFiles& Files() {
@@ -99,62 +114,65 @@ TFiles& Files() {
   return f;
 }
 
-void BM_LoadJpeg12MP(benchmark::State& st) {
+void BM_LoadFromFileExJpeg12MP(benchmark::State& st) {
+  const std::string& name = Files().Jpeg12M;
   TDBitmap b;
   for (auto _ : st) {
-    b.LoadFromMemory(Files().Jpeg12M, "jpg");
+    b.LoadFromFileEx(name);
     benchmark::ClobberMemory();
   }
-  if (b.Width() != 4000) st.SkipWithError("not loaded");
+  if (b.Width() != 4000 || b.Height() != 3000) st.SkipWithError("not loaded");
 }
-BENCHMARK(BM_LoadJpeg12MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFromFileExJpeg12MP)->Unit(benchmark::kMillisecond);
 
+// The same file decoded by libjpeg-turbo alone into B, G, R, X rows.
 void BM_BareLibjpegTurbo(benchmark::State& st) {
+  const std::string& name = Files().Jpeg12M;
   std::vector<uint8_t> pixels(size_t(4000) * 3000 * 4);
   std::vector<JSAMPROW> rows(3000);
   for (int y = 0; y < 3000; y++) rows[size_t(y)] = &pixels[size_t(y) * 4000 * 4];
   for (auto _ : st) {
+    FILE* f = std::fopen(name.c_str(), "rb");
     jpeg_decompress_struct c;
     jpeg_error_mgr e;
     c.err = jpeg_std_error(&e);
     jpeg_create_decompress(&c);
-    jpeg_mem_src(&c, reinterpret_cast<const unsigned char*>(Files().Jpeg12M.data()), Files().Jpeg12M.size());
+    jpeg_stdio_src(&c, f);
     jpeg_read_header(&c, TRUE);
     c.out_color_space = JCS_EXT_BGRX;
     jpeg_start_decompress(&c);
     while (c.output_scanline < c.output_height) jpeg_read_scanlines(&c, &rows[c.output_scanline], c.output_height - c.output_scanline);
     jpeg_finish_decompress(&c);
     jpeg_destroy_decompress(&c);
+    std::fclose(f);
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_BareLibjpegTurbo)->Unit(benchmark::kMillisecond);
 
-void BM_LoadPng1080p(benchmark::State& st) {
+void BM_LoadFromFileExPng1080p(benchmark::State& st) {
+  const std::string& name = Files().Png1080;
   TDBitmap b;
   for (auto _ : st) {
-    b.LoadFromMemory(Files().Png1080, "png");
+    b.LoadFromFileEx(name);
     benchmark::ClobberMemory();
   }
-  if (b.Width() != 1920) st.SkipWithError("not loaded");
+  if (b.Width() != 1920 || b.Height() != 1080) st.SkipWithError("not loaded");
 }
-BENCHMARK(BM_LoadPng1080p)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFromFileExPng1080p)->Unit(benchmark::kMillisecond);
 
+// The same file decoded by libpng alone into B, G, R, X rows.
 void BM_BareLibpng(benchmark::State& st) {
+  const std::string& name = Files().Png1080;
   std::vector<uint8_t> pixels(size_t(1920) * 1080 * 4);
   std::vector<png_bytep> rows(1080);
   for (int y = 0; y < 1080; y++) rows[size_t(y)] = &pixels[size_t(y) * 1920 * 4];
-  struct TSrc { const std::string* B; size_t Pos; } src{&Files().Png1080, 0};
   for (auto _ : st) {
-    src.Pos = 0;
+    FILE* f = std::fopen(name.c_str(), "rb");
     png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(p);
     if (setjmp(png_jmpbuf(p))) break;
-    png_set_read_fn(p, &src, [](png_structp pp, png_bytep out, size_t n) {
-      auto* s = static_cast<TSrc*>(png_get_io_ptr(pp));
-      std::memcpy(out, s->B->data() + s->Pos, n);
-      s->Pos += n;
-    });
+    png_init_io(p, f);
     png_read_info(p, info);
     png_set_bgr(p);
     png_set_filler(p, 0, PNG_FILLER_AFTER);
@@ -162,10 +180,17 @@ void BM_BareLibpng(benchmark::State& st) {
     png_read_image(p, rows.data());
     png_read_end(p, nullptr);
     png_destroy_read_struct(&p, &info, nullptr);
+    std::fclose(f);
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_BareLibpng)->Unit(benchmark::kMillisecond);
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Files();  // the pictures are written before anything is timed
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

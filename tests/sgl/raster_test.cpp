@@ -164,6 +164,15 @@ TEST_F(Raster, FilledRectangleAndTriangle) {
                              "........", "........"}));
 }
 
+// Four edges cross the lower rows: spans pair the 1st with the 2nd and the 3rd with the 4th.
+TEST_F(Raster, ConcavePolygon) {
+  Make(7, 5);
+  sglBegin(sglPolygon);
+  for (auto [x, y] : {std::pair{0, 0}, {6, 0}, {6, 4}, {4, 4}, {4, 2}, {2, 2}, {2, 4}, {0, 4}}) V(x, y);
+  sglEnd();
+  EXPECT_EQ(Picture(), (Rows{"#######", "#######", "###.###", "###.###", "......."}));
+}
+
 TEST_F(Raster, FlatTriangleDrawsNothing) {
   Make(8, 4);
   sglBegin(sglTriangles);
@@ -274,4 +283,31 @@ TEST_F(Raster, FarButAcceptedVerticesClip) {
   sglEnd();
   EXPECT_EQ(Picture(), (Rows{"########", "########", "........", "........", "########", "........",
                              "........", "........"}));
+}
+
+// Everything drawn at and past the borders lands inside the picture: the words around a
+// caller's buffer stay as they were.
+TEST_F(Raster, NothingLandsOutsideTheCallersBuffer) {
+  const int w = 7, h = 5, guard = 64;
+  std::vector<uint32_t> mem(size_t(guard + w * h + guard), 0xA5A5A5A5u);
+  uint32_t* pixels = &mem[guard];
+  FW = w, FH = h;
+  sglUseDrawable(sglNewDrawable(w, h, pixels + (h - 1) * w));
+  sglFillBuffer(0, 0, 0, 0);
+  const double far[] = {-1, 0, 3, 6, 7, 8, -1e6, 1e6, 2.5e8};
+  for (sglEElementType type : {sglPoints, sglLines, sglLineLoop, sglTriangleFan, sglPolygon, sglBezierGCurve,
+                               sglCoonsSpline, sglFergusonCurve}) {
+    sglBegin(type);
+    for (double x : far)
+      for (double y : far) {
+        SetBGR(uint8_t(x), uint8_t(y), 200);
+        V(x, y);
+      }
+    sglEnd();
+  }
+  EXPECT_GT(Lit(), 0);
+  for (int i = 0; i < guard; ++i) {
+    ASSERT_EQ(mem[size_t(i)], 0xA5A5A5A5u) << i;
+    ASSERT_EQ(mem[size_t(guard + w * h + i)], 0xA5A5A5A5u) << i;
+  }
 }

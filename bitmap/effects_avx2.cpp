@@ -1,0 +1,155 @@
+// The copy rows of Bmp written with the byte instructions the compiler does not find on its own
+// (multiply-add of byte pairs, saturating byte sums, byte averages): AVX2 where the machine has
+// it, SSE2 otherwise. They keep the Fader's per-frame copy near memory speed.
+#include <immintrin.h>
+
+#include <array>
+#include <utility>
+
+#include "bitmap/effects.h"
+
+#if defined(__x86_64__) && !defined(PLURIX_NO_CLONES)
+namespace {
+#define PLX_AVX2 __attribute__((target("avx2")))
+
+// The colour bytes of r with the fourth byte of d.
+PLX_AVX2 inline __m256i KeepFourth(__m256i r, __m256i d) {
+  return _mm256_blendv_epi8(r, d, _mm256_set1_epi32(int32_t(0xFF000000u)));
+}
+
+// One block of eight pixels by effect E, rounding down and testing the source byte for efNeg.
+template <TEffect E>
+PLX_AVX2 inline __m256i Combine8(__m256i d, __m256i s) {
+  if constexpr (E >= ef01 && E <= ef15 && E != ef08) {
+    // (16 - n) d + n s for each byte pair, in 16 bits, then divided by 16.
+    constexpr int n = E - ef00;
+    const __m256i w = _mm256_set1_epi16(int16_t((16 - n) | (n << 8)));
+    __m256i lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(d, s), w);
+    __m256i hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(d, s), w);
+    return KeepFourth(_mm256_packus_epi16(_mm256_srli_epi16(lo, 4), _mm256_srli_epi16(hi, 4)), d);
+  } else if constexpr (E == ef08) {
+    // The rounded-up average less the bit it rounded up.
+    __m256i odd = _mm256_and_si256(_mm256_xor_si256(d, s), _mm256_set1_epi8(1));
+    return KeepFourth(_mm256_sub_epi8(_mm256_avg_epu8(d, s), odd), d);
+  } else if constexpr (E == efAdd) {
+    return KeepFourth(_mm256_adds_epu8(d, s), d);
+  } else if constexpr (E == efSub) {
+    return KeepFourth(_mm256_subs_epu8(d, s), d);
+  } else if constexpr (E == efAdd127 || E == efSub127) {
+    // d ± (s - 127): one of the two saturated parts is 0, so clamping each step clamps the sum.
+    const __m256i k = _mm256_set1_epi8(127);
+    __m256i up = _mm256_subs_epu8(s, k), down = _mm256_subs_epu8(k, s);
+    if constexpr (E == efSub127) std::swap(up, down);
+    return KeepFourth(_mm256_subs_epu8(_mm256_adds_epu8(d, up), down), d);
+  } else if constexpr (E == efNeg) {
+    // 255 where the source byte is below 127.
+    __m256i below = _mm256_cmpeq_epi8(_mm256_min_epu8(s, _mm256_set1_epi8(126)), s);
+    return KeepFourth(below, d);
+  } else if constexpr (E == efXor) {
+    return _mm256_xor_si256(d, s);
+  } else if constexpr (E == ef16) {
+    return s;
+  } else {
+    return d;
+  }
+}
+
+template <TEffect E>
+PLX_AVX2 void CopyAvx2(uint32_t* __restrict d, const uint32_t* __restrict s, int32_t n) {
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), Combine8<E>(dv, sv));
+  }
+  for (; i < n; i++) d[i] = CombinePixel<E, erDown, ntSource>(d[i], s[i]);
+}
+
+// The same block rules on four pixels with SSE2, which every x86-64 machine has. Without a byte
+// multiply-add the n/16 weights are applied in 16-bit lanes.
+inline __m128i KeepFourth4(__m128i r, __m128i d) {
+  const __m128i m = _mm_set1_epi32(int32_t(0xFF000000u));
+  return _mm_or_si128(_mm_andnot_si128(m, r), _mm_and_si128(m, d));
+}
+
+template <TEffect E>
+inline __m128i Combine4(__m128i d, __m128i s) {
+  if constexpr (E >= ef01 && E <= ef15 && E != ef08) {
+    constexpr int n = E - ef00;
+    const __m128i z = _mm_setzero_si128(), wd = _mm_set1_epi16(16 - n), ws = _mm_set1_epi16(n);
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, z), wd), _mm_mullo_epi16(_mm_unpacklo_epi8(s, z), ws));
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, z), wd), _mm_mullo_epi16(_mm_unpackhi_epi8(s, z), ws));
+    return KeepFourth4(_mm_packus_epi16(_mm_srli_epi16(lo, 4), _mm_srli_epi16(hi, 4)), d);
+  } else if constexpr (E == ef08) {
+    __m128i odd = _mm_and_si128(_mm_xor_si128(d, s), _mm_set1_epi8(1));
+    return KeepFourth4(_mm_sub_epi8(_mm_avg_epu8(d, s), odd), d);
+  } else if constexpr (E == efAdd) {
+    return KeepFourth4(_mm_adds_epu8(d, s), d);
+  } else if constexpr (E == efSub) {
+    return KeepFourth4(_mm_subs_epu8(d, s), d);
+  } else if constexpr (E == efAdd127 || E == efSub127) {
+    const __m128i k = _mm_set1_epi8(127);
+    __m128i up = _mm_subs_epu8(s, k), down = _mm_subs_epu8(k, s);
+    if constexpr (E == efSub127) std::swap(up, down);
+    return KeepFourth4(_mm_subs_epu8(_mm_adds_epu8(d, up), down), d);
+  } else if constexpr (E == efNeg) {
+    __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(s, _mm_set1_epi8(126)), s);
+    return KeepFourth4(below, d);
+  } else if constexpr (E == efXor) {
+    return _mm_xor_si128(d, s);
+  } else if constexpr (E == ef16) {
+    return s;
+  } else {
+    return d;
+  }
+}
+
+template <TEffect E>
+void CopyPlain(uint32_t* __restrict d, const uint32_t* __restrict s, int32_t n) {
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), Combine4<E>(dv, sv));
+  }
+  for (; i < n; i++) d[i] = CombinePixel<E, erDown, ntSource>(d[i], s[i]);
+}
+
+bool gUseAvx2 = __builtin_cpu_supports("avx2");
+
+template <TEffect E>
+void CopyRow(uint32_t* d, const uint32_t* s, int32_t n) {
+  if (gUseAvx2)
+    CopyAvx2<E>(d, s, n);
+  else
+    CopyPlain<E>(d, s, n);
+}
+
+template <size_t... I>
+constexpr std::array<TCopyRowProc, sizeof...(I)> Table(std::index_sequence<I...>) {
+  return {CopyRow<TEffect(I)>...};
+}
+constexpr auto kCopyRows = Table(std::make_index_sequence<EffectCount>());
+}  // namespace
+
+const TCopyRowProc* const CopyRows = kCopyRows.data();
+
+void UsePlainCopyRows(bool Plain) { gUseAvx2 = !Plain && __builtin_cpu_supports("avx2"); }
+
+#else
+namespace {
+template <TEffect E>
+void CopyRow(uint32_t* __restrict d, const uint32_t* __restrict s, int32_t n) {
+  for (int32_t i = 0; i < n; i++) d[i] = CombinePixel<E, erDown, ntSource>(d[i], s[i]);
+}
+template <size_t... I>
+constexpr std::array<TCopyRowProc, sizeof...(I)> Table(std::index_sequence<I...>) {
+  return {CopyRow<TEffect(I)>...};
+}
+constexpr auto kCopyRows = Table(std::make_index_sequence<EffectCount>());
+}  // namespace
+
+const TCopyRowProc* const CopyRows = kCopyRows.data();
+
+void UsePlainCopyRows(bool) {}
+#endif
