@@ -7,6 +7,11 @@
 #include "core/programtime.h"
 #include "savers/savers.h"
 
+namespace {
+TSaverRegistration blankReg(smBlank, [] { return std::unique_ptr<TSaver>(new TBlankSaver); });
+TSaverRegistration clockReg(smClock, [] { return std::unique_ptr<TSaver>(new TClockSaver); });
+}  // namespace
+
 TBlankSaver::TBlankSaver() { Mode2D = true; }
 
 void TBlankSaver::Draw() { glClear(GL_COLOR_BUFFER_BIT); }

@@ -81,6 +81,7 @@ bool VerifyPassword(TfMain& Window) {
 }
 
 TfMain::TfMain(int Index, int Monitor) : TDForm(616, 462, WindowName(Index), "Plurix Saver"), FMonitor(Monitor) {
+  end();
   position(547, 340);
   if (Index >= 0 && Index < 8) SaverWindows[Index] = this;
   windows.push_back(this);

@@ -62,6 +62,13 @@ void DrawTetrahedron();
 // The viewer spotlight on GL_LIGHT0 along the viewing direction of a saver.
 void SetViewerSpotlight(const TSaver& Saver);
 
+// A saver unit registers its class for its mode with a static object of this type:
+//   static TSaverRegistration reg(smClock, [] { return std::unique_ptr<TSaver>(new TClockSaver); });
+using TSaverMaker = std::unique_ptr<TSaver> (*)();
+struct TSaverRegistration {
+  TSaverRegistration(TSaverMode Mode, TSaverMaker Maker);
+};
+
 // Whether a mode's saver is part of this build, and a new saver of a mode (nullptr when not).
 bool SaverAvailable(TSaverMode Mode);
 std::unique_ptr<TSaver> NewSaver(TSaverMode Mode);

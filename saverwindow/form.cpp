@@ -53,7 +53,7 @@ class TGLView : public Fl_Gl_Window {
 
 TDForm::TDForm(int W, int H, const std::string& Name, const std::string& Caption)
     : Fl_Double_Window(W, H), FName(Name) {
-  end();
+  // As every FLTK window, the form is left open for its children; its creator calls end().
   labelfont(FormFont());
   labelsize(FormFontSize());
   if (!Caption.empty()) SetCaption(Caption);

@@ -15,6 +15,7 @@ namespace {
 class TfSplash : public TDForm {
  public:
   explicit TfSplash(std::unique_ptr<TDBitmap> Logo) : TDForm(Logo->Width(), Logo->Height(), "fSplash"), FLogo(std::move(Logo)) {
+    end();
     border(0);
     SetBackground(baUser);
   }

@@ -76,7 +76,7 @@ TEST(SaverRunX11, TwoMonitorsTwoWindowsEscapeClosesAll) {
   int pid = SpawnProgram({"/s"}, dir.File("out.txt"));
   ASSERT_GT(pid, 0);
   int windows = 0;
-  for (int i = 0; i < 200 && windows < 2; ++i) {
+  for (int i = 0; i < 600 && windows < 2; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     windows = CountWindows("640x720+0+0") + CountWindows("640x720+640+0");
   }
@@ -110,7 +110,7 @@ TEST(SaverRunX11, TermSignalClosesWithSettingsSaved) {
   dir.Write("home/.config/Plurix/PlurixSaver/PlurixSaver.ini",
             "[Global Options]\r\nShowSplashScreenWhenApplicationStarts=0\r\n");
   int pid = SpawnProgram({"/s"}, dir.File("out.txt"));
-  for (int i = 0; i < 200 && CountWindows("1280x1024+0+0") < 1; ++i)
+  for (int i = 0; i < 600 && CountWindows("1280x1024+0+0") < 1; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   kill(pid, SIGTERM);

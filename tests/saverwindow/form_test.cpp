@@ -10,7 +10,7 @@
 namespace {
 class TTestForm : public TDForm {
  public:
-  TTestForm() : TDForm(64, 48, "fTest") {}
+  TTestForm() : TDForm(64, 48, "fTest") { end(); }
   int paints = 0;
   std::function<void(TTestForm&)> OnPaint;
   void FormPaint() override {
