@@ -67,6 +67,14 @@ TEST(Blurs, Table) {
     c.Blur(blocks);
     for (int k = 0; k < 3; k++) EXPECT_NEAR(MeanOf(blocks, k), before[k], 0.5) << "byte " << k;
 
+    // The edges repeat outwards: a white left half stays white at the left edge.
+    TDBitmap half;
+    half.SetSize(40, 30, clBlack);
+    half.Bar(0, 0, 19, 29, clWhite, ef16);
+    c.Blur(half);
+    EXPECT_EQ(Rgb(half, 0, 15), 0xFFFFFFu);
+    EXPECT_EQ(Rgb(half, 39, 0), 0u);
+
     // A single bright pixel spreads symmetrically, not past the reach.
     TDBitmap dot;
     dot.SetSize(41, 41, clBlack);
