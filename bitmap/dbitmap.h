@@ -160,7 +160,7 @@ class TDBitmap {
   void Ellipse(double X1, double Y1, double X2, double Y2, TColor Color, TEffect Effect, double Width = 1.0,
                TColor FillColor = clNone);
   // Rectangle outline through the pixels X1..X2 × Y1..Y2; the floating form centres a frame of
-  // Width on the edges of the area a Bar of the same corners fills.
+  // Width on the lines through the corners (whole numbers and Width 1 give the integer form).
   void Rec(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor Color, TEffect Effect);
   void Rec(double X1, double Y1, double X2, double Y2, TColor Color, TEffect Effect, double Width = 1.0);
   // A horizontal and a vertical line of half-length Size through (X, Y), the centre once.

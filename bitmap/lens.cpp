@@ -78,18 +78,17 @@ void TDBitmap::DrawArrow(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TArrowD
                          TEffect Effect) {
   if (X1 > X2) std::swap(X1, X2);
   if (Y1 > Y2) std::swap(Y1, Y2);
-  // A triangle of half the box's smaller side, point and base centred on the box's middle; the
-  // edges run at 45 degrees so the arrow keeps whole-pixel steps.
-  const double cx = (X1 + X2) / 2.0, cy = (Y1 + Y2) / 2.0;
-  const double side = std::min(X2 - X1 + 1, Y2 - Y1 + 1);
-  const double h = std::max(1.0, std::floor(side / 4));  // height of the triangle less one
-  const double e = 0.5;                                     // pixel half
-  std::vector<double> p;
-  switch (Direction) {
-    case adUp: p = {cx, cy - h / 2 - e, cx + h + e, cy + h / 2 + e, cx - h - e, cy + h / 2 + e}; break;
-    case adDown: p = {cx, cy + h / 2 + e, cx - h - e, cy - h / 2 - e, cx + h + e, cy - h / 2 - e}; break;
-    case adLeft: p = {cx - h / 2 - e, cy, cx + h / 2 + e, cy - h - e, cx + h / 2 + e, cy + h + e}; break;
-    case adRight: p = {cx + h / 2 + e, cy, cx - h / 2 - e, cy + h + e, cx - h / 2 - e, cy - h - e}; break;
+  // A triangle in whole pixels, centred in the box: the point is one pixel (two in a box of even
+  // size), each further row two pixels longer, a quarter of the box's smaller side deep.
+  const int64_t w = int64_t(X2) - X1 + 1, h = int64_t(Y2) - Y1 + 1;
+  const int64_t n = std::max<int64_t>(1, std::min(w, h) / 4);
+  const int64_t c0 = X1 + (w - 1) / 2, c1 = X1 + w / 2, m0 = Y1 + (h - 1) / 2, m1 = Y1 + h / 2;
+  for (int64_t i = 0; i <= n; i++) {
+    switch (Direction) {
+      case adUp: Bar(int32_t(c0 - i), int32_t(m0 - n / 2 + i), int32_t(c1 + i), int32_t(m0 - n / 2 + i), Color, Effect); break;
+      case adDown: Bar(int32_t(c0 - i), int32_t(m1 + n / 2 - i), int32_t(c1 + i), int32_t(m1 + n / 2 - i), Color, Effect); break;
+      case adLeft: Bar(int32_t(c0 - n / 2 + i), int32_t(m0 - i), int32_t(c0 - n / 2 + i), int32_t(m1 + i), Color, Effect); break;
+      case adRight: Bar(int32_t(c1 + n / 2 - i), int32_t(m0 - i), int32_t(c1 + n / 2 - i), int32_t(m1 + i), Color, Effect); break;
+    }
   }
-  Polygon(p.data(), 3, Color, Effect, emSharp);
 }

@@ -109,8 +109,9 @@ class TAreaRaster {
 std::vector<double> EllipsePoints(double CX, double CY, double A, double B, bool Reverse) {
   const double r = std::max(A, B);
   // Chords at most 1/20 pixel inside the curve.
-  int n = r < 1 ? 8 : int(std::ceil(2 * M_PI / std::sqrt(0.4 / r)));
-  n = std::max(8, (n + 3) / 4 * 4);
+  const double want = r < 1 ? 8 : std::ceil(2 * M_PI / std::sqrt(0.4 / r));
+  int n = want > (1 << 16) ? 1 << 16 : int(want);
+  n = std::clamp((n + 3) / 4 * 4, 8, 1 << 16);  // a huge ellipse is mostly off the picture anyway
   std::vector<double> p;
   p.reserve(size_t(n) * 2);
   for (int i = 0; i < n; i++) {
@@ -237,9 +238,9 @@ void TDBitmap::Rec(double X1, double Y1, double X2, double Y2, TColor Color, TEf
   if (!(Width > 0)) return;
   if (X1 > X2) std::swap(X1, X2);
   if (Y1 > Y2) std::swap(Y1, Y2);
-  const double h = Width / 2, L = X1 - 0.5, T = Y1 - 0.5, R = X2 + 0.5, B = Y2 + 0.5;
-  std::vector<std::vector<double>> frame = {RectPoints(L - h, T - h, R + h, B + h, false)};
-  if (R - L > Width && B - T > Width) frame.push_back(RectPoints(L + h, T + h, R - h, B - h, true));
+  const double h = Width / 2;
+  std::vector<std::vector<double>> frame = {RectPoints(X1 - h, Y1 - h, X2 + h, Y2 + h, false)};
+  if (X2 - X1 > Width && Y2 - Y1 > Width) frame.push_back(RectPoints(X1 + h, Y1 + h, X2 - h, Y2 - h, true));
   FillPath(frame, Color, Effect, emSmooth, erHalfUp);
 }
 

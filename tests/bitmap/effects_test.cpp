@@ -26,9 +26,14 @@ TEST(Effects, RowsMatchThePlainRules) {
     auto check = [&](const char* what, auto want) {
       for (int i = 0; i < N; i++) ASSERT_EQ(d[i], want(i)) << EffectNames[e] << " " << what << " at " << i;
     };
-    std::copy(d0, d0 + N, d);
-    CopyRows[e](d, src, N);
-    check("copy", [&](int i) { return EffectPixelRef(E, d0[i], src[i], erDown, ntSource); });
+    // The copy rows of the machine, then the plain x86-64 ones.
+    for (bool plain : {false, true}) {
+      UsePlainCopyRows(plain);
+      std::copy(d0, d0 + N, d);
+      CopyRows[e](d, src, N);
+      check(plain ? "plain copy" : "copy", [&](int i) { return EffectPixelRef(E, d0[i], src[i], erDown, ntSource); });
+    }
+    UsePlainCopyRows(false);
     std::copy(d0, d0 + N, d);
     CopyRowsKey[e](d, src, N, key);
     check("copy key", [&](int i) { return (src[i] & 0xFFFFFF) == key ? d0[i] : EffectPixelRef(E, d0[i], src[i], erDown, ntSource); });

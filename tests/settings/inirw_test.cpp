@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "core/exceptions.h"
 #include "options/file.h"
 #include "options/filewatch.h"
 #include "options/inifile.h"
@@ -352,4 +353,50 @@ TEST_F(IniRWTest, ActivationsDuringAPassCauseOneMorePass) {
   EXPECT_EQ(answers.Shown.size(), 2u);
   EXPECT_EQ(reloads, 3);
   ini->UnregisterRW(BindRW<&TReloader::RW>(&reloader));
+}
+
+namespace {
+// Keeps the lines the program logs.
+struct TCapturedLog : TLogger {
+  std::vector<std::pair<std::string, TMessageLevel>> Lines;
+  void Add(const std::string& Line, TMessageLevel Level) override { Lines.emplace_back(Line, Level); }
+  void Add(double, const std::string& Line, TMessageLevel Level) override { Add(Line, Level); }
+  bool WouldLog(TMessageLevel) const override { return true; }
+  TMessageLevel LoggingLevel() const override { return mlDebug; }
+  void SetLoggingLevel(TMessageLevel) override {}
+};
+}  // namespace
+
+TEST_F(IniRWTest, AFailingReloadIsLoggedAndThePassGoesOn) {
+  TCapturedLog log;
+  TLogger* previous = MainLog;
+  MainLog = &log;
+  dir.Write("a.ini", "[S]\n");
+  dir.Write("b.ini", "[S]\n");
+  int reloadsOfB = 0;
+  WatchFile(&log, dir.File("a.ini"), [] { throw Exception("cannot reload"); });
+  WatchFile(&reloadsOfB, dir.File("b.ini"), [&] { ++reloadsOfB; });
+  Touch(dir.File("a.ini"), 1500000000);
+  Touch(dir.File("b.ini"), 1500000000);
+  answers.Answers = {1};  // "Yes to &All"
+  ApplicationActivated();
+  UnwatchFile(&log);
+  UnwatchFile(&reloadsOfB);
+  MainLog = previous;
+  EXPECT_EQ(reloadsOfB, 1);
+  bool logged = false;
+  for (auto& [line, level] : log.Lines)
+    logged |= level == mlFatalError && line.find("cannot reload") == 0;
+  EXPECT_TRUE(logged);
+  // Registration is logged at debug level with the routine's number.
+  MainLog = &log;
+  TComponent c;
+  c.Ini = ini.get();
+  ini->RegisterRW(c.Callback());
+  ini->UnregisterRW(c.Callback());
+  MainLog = previous;
+  int registry = 0;
+  for (auto& [line, level] : log.Lines)
+    registry += level == mlDebug && (line.rfind("RegisterRW ", 0) == 0 || line.rfind("UnregisterRW ", 0) == 0);
+  EXPECT_EQ(registry, 2);
 }
