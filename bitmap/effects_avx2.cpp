@@ -115,7 +115,8 @@ void CopyPlain(uint32_t* __restrict d, const uint32_t* __restrict s, int32_t n) 
   for (; i < n; i++) d[i] = CombinePixel<E, erDown, ntSource>(d[i], s[i]);
 }
 
-bool gUseAvx2 = __builtin_cpu_supports("avx2");
+// Asked once at start; __builtin_cpu_init makes the answer safe before other constructors.
+bool gUseAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 
 template <TEffect E>
 void CopyRow(uint32_t* d, const uint32_t* s, int32_t n) {
@@ -134,7 +135,7 @@ constexpr auto kCopyRows = Table(std::make_index_sequence<EffectCount>());
 
 const TCopyRowProc* const CopyRows = kCopyRows.data();
 
-void UsePlainCopyRows(bool Plain) { gUseAvx2 = !Plain && __builtin_cpu_supports("avx2"); }
+void UsePlainCopyRows(bool Plain) { gUseAvx2 = !Plain && (__builtin_cpu_init(), __builtin_cpu_supports("avx2")); }
 
 #else
 namespace {
