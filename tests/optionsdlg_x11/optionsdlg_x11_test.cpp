@@ -20,6 +20,8 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Choice.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_File_Input.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Slider.H>
 #include <FL/Fl_Spinner.H>
@@ -84,24 +86,37 @@ void Click(Fl_Widget* W) {
 }
 
 // Runs Action on the modal window of type T once it is up (inside the loop of a modal dialog).
+// The window must be seen on two ticks in a row: FLTK's file chooser runs the event loop while
+// it is still filling itself in.
 template <typename T>
 struct TPendingAction {
   std::function<void(T&)> Action;
+  std::function<bool()> Ready;
   int Tries = 0;
+  T* Seen = nullptr;
   static void Tick(void* Data) {
     auto* p = static_cast<TPendingAction*>(Data);
     T* w = dynamic_cast<T*>(Fl::modal());
-    if ((!w || !w->visible()) && ++p->Tries < 250) {
+    if (w && !w->visible()) w = nullptr;
+    const bool ready = w && w == p->Seen && p->Ready();
+    p->Seen = w;
+    if (!ready && ++p->Tries < 250) {
       Fl::repeat_timeout(0.02, Tick, Data);
       return;
     }
-    if (w) p->Action(*w);
+    if (w) {
+      p->Action(*w);
+    } else {
+      // Never wait forever on a dialog that did not come.
+      ADD_FAILURE() << "no modal window of the expected type";
+      if (Fl_Window* m = Fl::modal()) m->hide();
+    }
     delete p;
   }
 };
 template <typename T>
-void WhenModal(std::function<void(T&)> Action) {
-  Fl::add_timeout(0.02, TPendingAction<T>::Tick, new TPendingAction<T>{std::move(Action)});
+void WhenModal(std::function<void(T&)> Action, std::function<bool()> Ready = [] { return true; }) {
+  Fl::add_timeout(0.02, TPendingAction<T>::Tick, new TPendingAction<T>{std::move(Action), std::move(Ready)});
 }
 
 struct OptionsDlgX11 : ::testing::Test {
@@ -231,10 +246,14 @@ TEST_F(OptionsDlgX11, ShowOptionsRunsModallyAndKeepsIdleCallbacksRunning) {
   Fl::add_idle(idle, &idleCalls);
 
   // Enter in an edit box is OK.
-  WhenModal<TfOptions>([](TfOptions& dlg) {
-    EXPECT_EQ(dlg.Caption(), "Display Options");
-    TypeOver(dlg, static_cast<Fl_Input*>(dlg.Editor(doSpeed)), "55\n");
-  });
+  // The dialog is closed only once the idle callback has run behind it (FLTK skips idle
+  // callbacks while X events are pending, as they are right after a window opens).
+  WhenModal<TfOptions>(
+      [](TfOptions& dlg) {
+        EXPECT_EQ(dlg.Caption(), "Display Options");
+        TypeOver(dlg, static_cast<Fl_Input*>(dlg.Editor(doSpeed)), "55\n");
+      },
+      [&idleCalls] { return idleCalls > 0; });
   EXPECT_TRUE(ShowOptions("Display Options", DisplayOptions, DisplayOptionCount, params, Recorder()));
   EXPECT_EQ(params[doSpeed].Num, 55);
   EXPECT_EQ(changed, std::vector<int32_t>{doSpeed});
@@ -381,4 +400,41 @@ TEST_F(OptionsDlgX11, MemoTypingCountsAsAnEdit) {
   EXPECT_EQ(values[0].Str, "a\nb");
   EXPECT_EQ(dlg.ModalResult(), mrOk);
   EXPECT_EQ(changed, std::vector<int32_t>{0});
+}
+
+// FLTK's own file chooser (its loop is ours): a name put into it and Enter; Escape cancels.
+TEST_F(OptionsDlgX11, FileAndFolderChoosers) {
+  dir.Write("a.png", "a");
+  dir.Write("b.png", "b");
+  auto typeName = [](const std::string& Name) {
+    return [Name](Fl_Double_Window& w) {
+      Fl_File_Input* input = nullptr;
+      for (int i = 0; i < w.children() && !input; ++i) {
+        if (auto* in = dynamic_cast<Fl_File_Input*>(w.child(i))) input = in;
+        if (auto* g = w.child(i)->as_group())
+          for (int k = 0; k < g->children() && !input; ++k) input = dynamic_cast<Fl_File_Input*>(g->child(k));
+      }
+      ASSERT_NE(input, nullptr);
+      // The name goes in whole: typing into this input completes paths as it goes.
+      input->value(Name.c_str());
+      input->take_focus();
+      PressKey(w, FL_Enter, "\r");
+      if (w.shown()) {
+        ADD_FAILURE() << "the chooser stayed open";
+        w.hide();
+      }
+    };
+  };
+  // The chooser runs the event loop while it fills itself in; it is done when its name input
+  // has the focus.
+  auto settled = [] { return dynamic_cast<Fl_File_Input*>(Fl::focus()) != nullptr; };
+  std::string name = dir.File("a.png");
+  WhenModal<Fl_Double_Window>(typeName(dir.File("b.png")), settled);
+  EXPECT_TRUE(InputFileName("Texture", name));
+  EXPECT_EQ(name, dir.File("b.png"));
+
+  std::string folder = dir.Path();
+  WhenModal<Fl_Double_Window>([](Fl_Double_Window& w) { PressKey(w, FL_Escape, "\x1b"); }, settled);
+  EXPECT_FALSE(InputDirectory("Select Pictures.", folder));
+  EXPECT_EQ(folder, dir.Path());
 }
