@@ -47,6 +47,8 @@ int64_t PerformanceFrequency();                // 1000000000
 void SetPerformanceCounterSource(std::function<int64_t()> Source, int64_t Frequency);  // tests
 int64_t ProcessCPUTime();                      // CPU time of the process, in counter ticks
 void SleepMs(uint32_t Ms);
+// Milliseconds since this process was started (from the kernel's record of its start).
+int64_t MillisecondsSinceProcessStart();
 double NowLocalDateTime();                     // local time, days since 30 December 1899
 double NowUTCDateTime();
 

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -112,4 +114,28 @@ bool LoadLibraryEntry(const std::string& LibraryPath, const std::string& EntryNa
 
 void FreeLibraryHandle(void* Handle) {
   if (Handle) dlclose(Handle);
+}
+
+int64_t MillisecondsSinceProcessStart() {
+  // Field 22 of /proc/self/stat is the start time in clock ticks after boot.
+  FILE* f = std::fopen("/proc/self/stat", "r");
+  if (!f) return -1;
+  char buf[1024];
+  size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  buf[n] = 0;
+  const char* p = std::strrchr(buf, ')');
+  if (!p) return -1;
+  unsigned long long start = 0;
+  int field = 2;
+  for (const char* q = p + 1; *q && field < 22; ++q)
+    if (*q == ' ') {
+      ++field;
+      if (field == 22) start = std::strtoull(q + 1, nullptr, 10);
+    }
+  timespec ts;
+  clock_gettime(CLOCK_BOOTTIME, &ts);
+  long tick = sysconf(_SC_CLK_TCK);
+  int64_t nowMs = int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  return nowMs - int64_t(start * 1000 / uint64_t(tick > 0 ? tick : 100));
 }

@@ -294,6 +294,10 @@ void TfMain::UpdateClientScreenRect() {
 
 void TfMain::FormPaint() {
   UpdateClientScreenRect();
+  if (!FFirstFrameLogged && ApplicationHasDisplay() && shown()) {
+    FFirstFrameLogged = true;
+    LogAdd("First frame after " + std::to_string(MillisecondsSinceProcessStart()) + " ms", mlDebug);
+  }
   if (!Saver) return;
   static std::string lastError;
   try {

@@ -62,6 +62,7 @@ class TfMain : public TDForm {
   void UpdateClientScreenRect();
   bool KeyPressed(int Key);
   bool FKeysSeen[256] = {};
+  bool FFirstFrameLogged = false;
 };
 
 // Unit state shared by every saver window.

@@ -9,5 +9,5 @@ cmake --build build -j"$(nproc)"
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exec ./build/ssPlurix /s "$@"
 else
-  exec ./build/ssPlurix "$@"
+  exec ./build/ssPlurix "-Render=Clock,frames=50,size=640x480,out=frames/clock.png" "$@"
 fi

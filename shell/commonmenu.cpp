@@ -55,7 +55,7 @@ void ShowGlobalOptions() {
   InitGlobalOptions();
   ReadGlobalOptionsFromSystem();
   if (!RunOptionsDialog("Global Options", GlobalOptions, GlobalOptionCount, GlobalParams, GlobalOptionChanged))
-    Information("The options dialog is not part of this build yet.");
+    LogAdd("Global options: no display to show the dialog on", mlInformation);
 }
 
 void AddCommonMenuItems(TMenuItem& Menu) {

@@ -1,4 +1,12 @@
-// The options dialog is not part of this build yet: callers show that instead.
+// The frame's options dialogs go through ShowOptions (nothing is shown without a display).
 #include "shell/optionsdialog_hook.h"
 
-bool RunOptionsDialog(const std::string&, TOption*, int32_t, TParam*, std::function<void(int32_t)>) { return false; }
+#include "saverwindow/app.h"
+#include "saverwindow/optionsdlg.h"
+
+bool RunOptionsDialog(const std::string& Caption, TOption* Options, int32_t Count, TParam* Params,
+                      std::function<void(int32_t)> OnChanged) {
+  if (!ApplicationHasDisplay()) return false;
+  ShowOptions(Caption, Options, Count, Params, std::move(OnChanged));
+  return true;
+}

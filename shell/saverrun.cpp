@@ -19,6 +19,7 @@
 #include "savers/mainwindow.h"
 #include "services/messages.h"
 #include "shell/frame.h"
+#include "shell/optionsdialog_hook.h"
 
 namespace {
 int signalPipe[2] = {-1, -1};
@@ -81,6 +82,10 @@ void RunSaverWindows() {
     return;
   }
   InstallSignals();
+  SetDisplayOptionsDialog([](TfMain& Window) {
+    RunOptionsDialog("Display Options", DisplayOptions, DisplayOptionCount, DisplayParams,
+                     [&Window](int32_t Index) { Window.DisplayOptionChanged(Index); });
+  });
   if (RunMode == rmExecuteSaver) CaptureDesktop();
   // The display options decide the number of windows; they are read before the first window.
   InitDisplayOptions();
