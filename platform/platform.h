@@ -92,6 +92,10 @@ bool IsWindowVisible(TWindowHandle Window);
 bool GetWindowRect(TWindowHandle Window, TRect& Rect);
 // Copies a 32-bit BGRA picture (rows top-down, Stride bytes apart) into a window at X, Y.
 bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, const uint32_t* Pixels, int Stride);
+// The root window of the default screen (0 without a display).
+TWindowHandle RootWindowHandle();
+// True when the window is in the full-screen state or covers the whole screen.
+bool WindowIsFullScreen(TWindowHandle Window);
 void ProcessPendingEvents();
 // Monitor power through DPMS; false (and nothing done) where DPMS is missing.
 bool SetMonitorPower(bool On);
@@ -99,6 +103,10 @@ bool SetMonitorPower(bool On);
 bool SuspendSystemScreenSaver(bool Suspend);
 // Milliseconds since the user's last input (the screen-saver extension); false without it.
 bool UserIdleTime(uint32_t& Ms);
+// Tests replace the server's idle time with their own (nullptr restores it).
+void SetUserIdleTimeSource(std::function<bool(uint32_t&)> Source);
+// True when the X server has the screen-saver extension (the idle time needs it).
+bool HasScreenSaverExtension();
 // The whole screen as 0x00RRGGBB pixels, rows top-down, and its rectangle.
 bool CaptureScreen(TRect& Rect, std::vector<uint32_t>& Pixels);
 

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 
 #include "platform/platform.h"
@@ -114,6 +115,41 @@ bool GetWindowRect(TWindowHandle Window, TRect& Rect) {
   return true;
 }
 
+TWindowHandle RootWindowHandle() {
+  Display* d = Dpy();
+  return d ? TWindowHandle(DefaultRootWindow(d)) : 0;
+}
+
+bool WindowIsFullScreen(TWindowHandle Window) {
+  Display* d = Dpy();
+  if (!d || !Window) return false;
+  Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+  Atom full = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+  bool result = false;
+  Trapped([&] {
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, Window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && format == 32) {
+      const unsigned long* atoms = reinterpret_cast<const unsigned long*>(data);
+      for (unsigned long i = 0; i < count; ++i)
+        if (atoms[i] == full) result = true;
+    }
+    if (data) XFree(data);
+  });
+  if (result) return true;
+  // A window without the state that covers the whole screen counts too (some players set none).
+  TRect r;
+  if (!GetWindowRect(Window, r) || Window == RootWindowHandle()) return false;
+  XWindowAttributes root;
+  bool got = false;
+  Trapped([&] { got = XGetWindowAttributes(d, DefaultRootWindow(d), &root) != 0; });
+  return got && r.Left <= 0 && r.Top <= 0 && r.Right >= root.width && r.Bottom >= root.height;
+}
+
 bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, const uint32_t* Pixels, int Stride) {
   Display* d = Dpy();
   if (!d || !Window || Width <= 0 || Height <= 0) return false;
@@ -172,7 +208,20 @@ bool SuspendSystemScreenSaver(bool Suspend) {
   return true;
 }
 
+namespace {
+std::function<bool(uint32_t&)> idleSource;
+}
+
+void SetUserIdleTimeSource(std::function<bool(uint32_t&)> Source) { idleSource = std::move(Source); }
+
+bool HasScreenSaverExtension() {
+  Display* d = Dpy();
+  int ev, err;
+  return d && XScreenSaverQueryExtension(d, &ev, &err);
+}
+
 bool UserIdleTime(uint32_t& Ms) {
+  if (idleSource) return idleSource(Ms);
   Display* d = Dpy();
   if (!d) return false;
   int ev, err;

@@ -16,6 +16,7 @@
 #include "services/messages.h"
 #include "services/translate.h"
 #include "services/update.h"
+#include "shell/daemon.h"
 #include "shell/globaloptions.h"
 #include "shell/optionsdialog_hook.h"
 #include "shell/params.h"
@@ -65,6 +66,11 @@ void AddCommonMenuItems(TMenuItem& Menu) {
     });
   if (TMenuItem* options = Menu.Find("Options1")) {
     options->Add("GlobalOptions1", "Global Options...", 0, [](TMenuItem&) { ShowGlobalOptions(); });
+    options->Add("DaemonOptions1", "Idle Watcher Options...", 0, [](TMenuItem&) {
+      ReadDaemonOptions();
+      if (!RunOptionsDialog(DaemonOptionsSection, DaemonOptions, DaemonOptionCount, DaemonParams, DaemonOptionChanged))
+        LogAdd("Idle watcher options: no display to show the dialog on", mlInformation);
+    });
     options->Add("Sounds1", "Sounds...", 0, [](TMenuItem&) {
       Information("Sound events: Question, Exclamation and Error are played through the desktop's sound theme "
                   "(dialog-question, dialog-warning, dialog-error).");

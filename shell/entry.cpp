@@ -3,13 +3,18 @@
 #include "shell/entry.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include "platform/platform.h"
 #include "saverwindow/app.h"
 #include "saverwindow/runmode.h"
 #include "shell/saverrun.h"
 #include "services/messages.h"
+#include "shell/daemon.h"
 #include "shell/frame.h"
+#include "shell/hack.h"
+#include "shell/hackargs.h"
 #include "shell/install.h"
 #include "shell/params.h"
 #include "shell/preview.h"
@@ -19,13 +24,30 @@
 
 int RunProgram(int argc, char** argv) {
   ApplicationTitle = "Plurix Saver";
-  SleepMs(100);
   PreviousForeground = 0;
   PreviewWindow = 0;
   RunMode = rmNone;
-  SetProcessArguments(argc, argv);
-  SetProcessCommandLine(JoinCommandLine(argc, argv));
+  // A screen-saver daemon's hack arguments are taken off first; the rest is the command line.
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+  const char* envWindow = std::getenv("XSCREENSAVER_WINDOW");
+  THackRequest hack = ScanHackArguments(args, envWindow ? envWindow : "");
+  std::vector<char*> rest{argc > 0 ? argv[0] : nullptr};
+  for (std::string& a : hack.Rest) rest.push_back(a.data());
+  SetProcessArguments(int(rest.size()), rest.data());
+  SetProcessCommandLine(JoinCommandLine(int(rest.size()), rest.data()));
+  if (hack.Active) {
+    InitializeCommon(true);
+    int rc = RunHack(hack);
+    FinalizeCommon();
+    return rc;
+  }
+  // Started by hand or by the session, not by a daemon: the screen-saver contract asks for a
+  // short pause before the first window.
+  SleepMs(100);
   RegisterSaverSwitches();
+  bool daemon = false;
+  RegisterParam("Daemon", "Starts the saver when the user has been idle for the time in Daemon Options",
+                [&](const std::string&) { daemon = true; });
   bool render = false;
   std::string renderValue;
   RegisterParam("Render", RenderParamDescription(), [&](const std::string& Value) {
@@ -45,6 +67,12 @@ int RunProgram(int argc, char** argv) {
       rc = RunRender(request);
     else
       std::fprintf(stderr, "%s\n%s\n", error.c_str(), RenderParamDescription());
+    FinalizeCommon();
+    return rc;
+  }
+  if (daemon) {
+    InitializeCommon(true);
+    int rc = RunDaemon();
     FinalizeCommon();
     return rc;
   }

@@ -8,6 +8,7 @@
 #include "services/messages.h"
 #include "services/translate.h"
 #include "shell/frame.h"
+#include "shell/xscreensaver.h"
 #include "saverwindow/runmode.h"
 
 std::string InstalledSaverFile() { return SysDir + SaverFileName + ".scr"; }
@@ -21,11 +22,13 @@ bool InstallSaver() {
   ok = ok && CopyDir(WorkDir + "Graphics/", SysDir + "Graphics/");
   if (RegKeyExists(rrCurrentUser, "Control Panel\\Desktop\\"))
     RegWriteString(rrCurrentUser, "Control Panel\\Desktop\\", "SCRNSAVE.EXE", target);
+  if (ok) RegisterWithXScreenSaver(target);
   if (ok) Information(ApplicationTitle + " " + Translate("successfully installed."));
   return ok;
 }
 
 bool UninstallSaver() {
+  UnregisterFromXScreenSaver(InstalledSaverFile());
   bool ok = DeleteFileEx(InstalledSaverFile());
   ok = ok && RemoveDirsEx(SysDir + "Sounds/", true);
   ok = ok && RemoveDirsEx(SysDir + "Graphics/", true);

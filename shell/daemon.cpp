@@ -1,0 +1,185 @@
+// The idle watcher: a loop that reads the X server's idle time, starts "/s" as a child process
+// and waits for it, until the session ends (SIGTERM, SIGHUP or the X server going away).
+#include "shell/daemon.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/version.h"
+#include "options/file.h"
+#include "options/inifile.h"
+#include "options/paths.h"
+#include "platform/platform.h"
+#include "services/messages.h"
+#include "shell/stopsignals.h"
+
+extern char** environ;
+
+TOption DaemonOptions[DaemonOptionCount] = {
+    {"", vsTime, {}, 600000, 5000, 86399999, ""},
+    {"", vsCheck, {}, 1, 0, 1, ""},
+    {"", vsCheck, {}, 0, 0, 1, ""},
+};
+TParam DaemonParams[DaemonOptionCount];
+
+namespace {
+constexpr const char* kNames[DaemonOptionCount] = {"dmIdleTime", "dmSkipWhenFullScreen", "dmStartWithSession"};
+constexpr TEnumTypeInfo kTypeInfo = {"TDaemonOption", kNames, DaemonOptionCount};
+bool initialized = false;
+
+int Fail(const std::string& Text) {
+  LogAdd(Text, mlError);
+  std::fprintf(stderr, "%s\n", Text.c_str());
+  return 1;
+}
+
+void WriteAutostart(bool On) {
+  std::string file = DaemonAutostartFile();
+  if (!On) {
+    if (FileExists(file)) DeleteFileEx(file);
+    return;
+  }
+  std::string exe;
+  for (char c : ExeFileName) {
+    if (c == '"' || c == '\\' || c == '`' || c == '$') exe += '\\';
+    exe += c;
+  }
+  CreateDirEx(file.substr(0, file.rfind('/') + 1));
+  WriteStringToFile(file,
+                    "[Desktop Entry]\nType=Application\nName=" + std::string(ProductName) +
+                        " idle watcher\nComment=Starts " + ProductName + " when the computer is idle\nExec=\"" +
+                        exe + "\" -Daemon\nTerminal=false\nX-GNOME-Autostart-enabled=true\n",
+                    false, fcAnsi);
+}
+
+// The saver as a child process; its exit is collected by SaverAlive.
+pid_t child = -1;
+
+bool StartChild() {
+  std::string exe = ExeFileName;
+  std::string s = "/s";
+  char* argv[] = {exe.data(), s.data(), nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+  child = pid;
+  LogAdd("Idle watcher: the saver started (process " + std::to_string(pid) + ")", mlInformation);
+  return true;
+}
+
+bool ChildAlive() {
+  if (child <= 0) return false;
+  int status = 0;
+  pid_t r = waitpid(child, &status, WNOHANG);
+  if (r == 0) return true;
+  LogAdd("Idle watcher: the saver ended", mlInformation);
+  child = -1;
+  return false;
+}
+
+int64_t FileTime(const std::string& Name) {
+  struct stat st;
+  return stat(Name.c_str(), &st) == 0 ? int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : -1;
+}
+}  // namespace
+
+std::string DaemonAutostartFile() {
+  std::string config = GetEnv("XDG_CONFIG_HOME");
+  if (config.empty()) config = IncludeTrailingSlash(GetEnv("HOME")) + ".config";
+  return IncludeTrailingSlash(config) + "autostart/" + InternalName + "-Daemon.desktop";
+}
+
+void ReadDaemonOptions(TDIniFile* Ini) {
+  if (!initialized) {
+    initialized = true;
+    InitOptionNames(kTypeInfo, DaemonOptions, DaemonOptionCount - 1);
+    DefaultOptions(DaemonOptions, DaemonOptionCount, DaemonParams);
+  }
+  if (!Ini) Ini = MainIni;
+  if (!Ini) return;
+  try {
+    RWOptions(DaemonOptions, DaemonOptionCount, DaemonParams, *Ini, DaemonOptionsSection, false);
+  } catch (const std::exception& e) {
+    LogException(e);
+  }
+}
+
+void DaemonOptionChanged(int32_t Index) {
+  if (MainIni) RWOptions(DaemonOptions, DaemonOptionCount, DaemonParams, *MainIni, DaemonOptionsSection, true);
+  if (Index == dmStartWithSession) WriteAutostart(DaemonParams[dmStartWithSession].Num != 0);
+}
+
+int32_t TIdleWatcher::Poll() {
+  if (FHooks.SaverRunning && FHooks.SaverRunning()) {
+    FArmed = false;
+    return 1000;
+  }
+  uint32_t idle = 0;
+  if (!FHooks.IdleMs || !FHooks.IdleMs(idle)) return -1;
+  if (idle < IdleTimeMs) {
+    FArmed = true;
+    // Look again about when the idle time is due, but at least every five seconds.
+    return int32_t(std::clamp<uint32_t>(IdleTimeMs - idle, 100, 5000));
+  }
+  if (!FArmed) return 1000;
+  if (SkipWhenFullScreen && FHooks.FullScreenInFront && FHooks.FullScreenInFront()) return 1000;
+  if (FHooks.StartSaver && FHooks.StartSaver()) {
+    FArmed = false;
+    ++FStarts;
+  }
+  return 1000;
+}
+
+int RunDaemon() {
+  if (!HasDisplay()) return Fail("The idle watcher needs an X display (DISPLAY is not set or cannot be opened).");
+  if (!HasScreenSaverExtension())
+    return Fail("The X server has no screen-saver extension: the idle time cannot be read.");
+  std::string lockName = AppTempDir + "Daemon.lock";
+  int lock = open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    if (lock >= 0) close(lock);
+    return Fail("An idle watcher is already running for this user.");
+  }
+  if (!InstallStopSignals()) {
+    close(lock);
+    return Fail("The stop signals could not be set up.");
+  }
+  TIdleWatcher watcher({[](uint32_t& Ms) { return UserIdleTime(Ms); },
+                        [] { return WindowIsFullScreen(GetForegroundWindow()); }, StartChild, ChildAlive});
+  int64_t settingsTime = -2;
+  LogAdd("Idle watcher started", mlInformation);
+  int rc = 0;
+  for (;;) {
+    int64_t t = FileTime(MainIniFileName);
+    if (t != settingsTime) {
+      settingsTime = t;
+      // Another process (the options dialog of a saver window) may have changed them.
+      TDIniFile fresh(MainIniFileName);
+      ReadDaemonOptions(&fresh);
+      watcher.IdleTimeMs = uint32_t(std::max(DaemonParams[dmIdleTime].Num, 1000));
+      watcher.SkipWhenFullScreen = DaemonParams[dmSkipWhenFullScreen].Num != 0;
+    }
+    int32_t wait = watcher.Poll();
+    if (wait < 0) {
+      rc = Fail("The X server's idle time cannot be read.");
+      break;
+    }
+    ProcessPendingEvents();
+    if (WaitForStop(wait)) break;
+  }
+  if (child > 0) {
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    child = -1;
+  }
+  LogAdd("Idle watcher ended", mlInformation);
+  close(lock);
+  return rc;
+}

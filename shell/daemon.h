@@ -1,0 +1,51 @@
+// The idle watcher for desktops without a screen-saver daemon: started with the "Daemon"
+// parameter, it starts the saver (as "/s") when the user has been idle for the time set under
+// "Daemon Options", unless a full-screen window of another program is in front.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "options/optiontables.h"
+
+enum TDaemonOption : uint8_t { dmIdleTime, dmSkipWhenFullScreen, dmStartWithSession };
+inline constexpr int32_t DaemonOptionCount = 3;
+inline constexpr const char* DaemonOptionsSection = "Daemon Options";
+extern TOption DaemonOptions[DaemonOptionCount];
+extern TParam DaemonParams[DaemonOptionCount];
+class TDIniFile;
+// Names the table and sets the defaults (once), then reads it from the settings file (the main
+// one when none is given).
+void ReadDaemonOptions(TDIniFile* Ini = nullptr);
+// After the options dialog changed one: stores the table and follows StartWithSession.
+void DaemonOptionChanged(int32_t Index);
+
+// What the watcher looks at and does, replaceable in tests.
+struct TIdleWatcherHooks {
+  std::function<bool(uint32_t&)> IdleMs;       // the user's idle time; false when unknown
+  std::function<bool()> FullScreenInFront;     // another program's full-screen window is in front
+  std::function<bool()> StartSaver;            // false when it could not be started
+  std::function<bool()> SaverRunning;
+};
+
+class TIdleWatcher {
+ public:
+  explicit TIdleWatcher(TIdleWatcherHooks Hooks) : FHooks(std::move(Hooks)) {}
+  uint32_t IdleTimeMs = 600000;
+  bool SkipWhenFullScreen = true;
+  // One look. Returns the milliseconds until the next look, or -1 when the idle time cannot be
+  // read. After a saver ran, the user must be active once before the next start.
+  int32_t Poll();
+  bool Armed() const { return FArmed; }
+  uint32_t Starts() const { return FStarts; }
+
+ private:
+  TIdleWatcherHooks FHooks;
+  bool FArmed = true;
+  uint32_t FStarts = 0;
+};
+
+// The "Daemon" run mode: returns the exit code (1 with a message when it cannot run).
+int RunDaemon();
+// The session start entry that runs the idle watcher.
+std::string DaemonAutostartFile();

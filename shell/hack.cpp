@@ -1,0 +1,140 @@
+// The hack loop: a saver window that is never shown renders each frame off screen (headless
+// EGL) and the frame is copied into the daemon's window, whose size it follows. No menu, no
+// input, no grabs, no monitor switching: the daemon owns all of that.
+#include "shell/hack.h"
+
+#include <FL/Fl.H>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/programtime.h"
+#include "options/inifile.h"
+#include "options/paths.h"
+#include "platform/platform.h"
+#include "saverwindow/runmode.h"
+#include "saverwindow/timer.h"
+#include "savers/displayoptions.h"
+#include "savers/mainwindow.h"
+#include "services/messages.h"
+#include "shell/stopsignals.h"
+
+namespace {
+int Fail(const std::string& Text) {
+  LogAdd(Text, mlError);
+  std::fprintf(stderr, "%s\n", Text.c_str());
+  return 1;
+}
+
+// The monitor under the window's centre (one hack copy runs per monitor).
+int MonitorOf(const TRect& R) {
+  int n = Fl::screen_num(R.Left + R.Width() / 2, R.Top + R.Height() / 2);
+  return std::clamp(n, 0, 7);
+}
+
+// The saver the copy showed is kept in its own section, so that the startup rule goes on from it
+// next time. Several copies end together: the file is read fresh and written under a lock, and
+// only that one value changes.
+void StoreSaverMode(const std::string& Section, TSaverMode Mode) {
+  if (MainIniFileName.empty()) return;
+  std::string lockName = AppTempDir.empty() ? std::string() : AppTempDir + "Settings.lock";
+  int lock = lockName.empty() ? -1 : open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lock >= 0) flock(lock, LOCK_EX);
+  {
+    TDIniFile ini(MainIniFileName);
+    uint8_t m = Mode;
+    ini.RWEnum(Section, SaverModeTypeInfo, m, true);
+    ini.Save();
+  }
+  if (lock >= 0) close(lock);
+}
+
+// 0x00RRGGBB words (B, G, R, 0 bytes) from RGBA rows.
+void ToWindowPixels(const std::vector<uint8_t>& RGBA, std::vector<uint32_t>& Pixels) {
+  Pixels.resize(RGBA.size() / 4);
+  const uint8_t* s = RGBA.data();
+  for (size_t i = 0; i < Pixels.size(); ++i, s += 4)
+    Pixels[i] = 0xFF000000u | (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
+}
+}  // namespace
+
+std::string HackWindowName(int Monitor) {
+  return Monitor <= 0 ? std::string("fMain") : "fMain_" + std::to_string(Monitor);
+}
+
+int RunHack(const THackRequest& Request) {
+  if (!Request.Error.empty()) return Fail(Request.Error);
+  if (!HasDisplay()) return Fail("There is no display to draw the saver on (DISPLAY is not set or cannot be opened).");
+  TWindowHandle target = Request.Window ? Request.Window : RootWindowHandle();
+  TRect rect;
+  if (!WindowExists(target) || !GetWindowRect(target, rect))
+    return Fail("The window " + Request.WindowText + " does not exist.");
+  if (!InstallStopSignals()) return Fail("The stop signals could not be set up.");
+  int monitor = MonitorOf(rect);
+  LogAdd("Hack in window 0x" + [&] {
+    char b[24];
+    std::snprintf(b, sizeof b, "%llx", static_cast<unsigned long long>(target));
+    return std::string(b);
+  }() + " (" + std::to_string(rect.Width()) + " x " + std::to_string(rect.Height()) + ", monitor " +
+             std::to_string(monitor + 1) + ")",
+         mlInformation);
+
+  RunMode = rmExecuteSaver;
+  int rc = 0;
+  {
+    TfMain window(monitor);
+    window.Closing = true;  // the window itself saves nothing: the daemon's arguments are not settings
+    DisplayParams[doFullScreen].Num = 0;
+    DisplayParams[doShutdownMonitorTime].Num = 0;
+    window.SetFullScreen(false);
+    if (Request.Speed > 0) {
+      DisplayParams[doSpeed].Num = Request.Speed;
+      window.DisplayOptionChanged(doSpeed);
+    }
+    if (Request.ViewFPS >= 0) DisplayParams[doViewFPS].Num = Request.ViewFPS ? -1 : 0;
+    if (Request.ViewDateAndTime >= 0) DisplayParams[doViewDateAndTime].Num = Request.ViewDateAndTime ? -1 : 0;
+    if (Request.ViewRunTime >= 0) DisplayParams[doViewRunTime].Num = Request.ViewRunTime ? -1 : 0;
+    if (Request.Saver >= 0 && Request.Saver != window.SaverMode) window.SwitchMode(TSaverMode(Request.Saver));
+    window.resize(0, 0, std::max(1, rect.Width()), std::max(1, rect.Height()));
+
+    std::vector<uint8_t> rgba;
+    std::vector<uint32_t> pixels;
+    bool firstFrame = true;
+    for (;;) {
+      TRect now;
+      if (!GetWindowRect(target, now)) {
+        LogAdd("The hack's window is gone", mlInformation);
+        break;
+      }
+      if (now.Width() != window.w() || now.Height() != window.h())
+        window.resize(0, 0, std::max(1, now.Width()), std::max(1, now.Height()));
+      uint32_t ticks = window.Saver ? window.DTimer.TimerCount : 0;
+      int32_t wait = TDIdleTimer::IdlePass();
+      if (firstFrame || window.DTimer.TimerCount != ticks) {
+        if (!window.RenderFrame(rgba)) {
+          rc = Fail("The frame could not be drawn: OpenGL is not available.");
+          break;
+        }
+        ToWindowPixels(rgba, pixels);
+        if (!PutWindowPixels(target, 0, 0, window.w(), window.h(), pixels.data(), window.w() * 4)) {
+          LogAdd("The hack's window took no picture; it is gone or of another kind", mlInformation);
+          break;
+        }
+        if (firstFrame) {
+          firstFrame = false;
+          LogAdd("First frame after " + std::to_string(MillisecondsSinceProcessStart()) + " ms", mlDebug);
+        }
+      }
+      ProcessPendingEvents();
+      if (WaitForStop(wait < 0 ? 40 : std::min(wait, 40))) {
+        LogAdd("Closing on a signal", mlInformation);
+        break;
+      }
+    }
+    StoreSaverMode(HackWindowName(monitor), window.SaverMode);
+  }
+  return rc;
+}

@@ -1,0 +1,11 @@
+// Running as an XScreenSaver hack: the saver drawn into a window the screen-saver daemon owns.
+#pragma once
+#include <string>
+
+#include "shell/hackargs.h"
+
+// The settings-file section of the copy drawing on the given monitor ("fMain", "fMain_1", …).
+std::string HackWindowName(int Monitor);
+// Draws frames into the request's window until SIGTERM, SIGINT or SIGHUP, or until the window
+// disappears. Returns the exit code (0, or 1 with a message on standard error).
+int RunHack(const THackRequest& Request);
