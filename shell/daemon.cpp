@@ -24,7 +24,7 @@
 extern char** environ;
 
 TOption DaemonOptions[DaemonOptionCount] = {
-    {"", vsTime, {}, 600000, 5000, 86399999, ""},
+    {"", vsTime, {}, 600000, 1000, 86399999, ""},
     {"", vsCheck, {}, 1, 0, 1, ""},
     {"", vsCheck, {}, 0, 0, 1, ""},
 };

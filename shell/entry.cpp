@@ -39,6 +39,7 @@ int RunProgram(int argc, char** argv) {
     InitializeCommon(true);
     int rc = RunHack(hack);
     FinalizeCommon();
+    ReleaseHackSettings();
     return rc;
   }
   // Started by hand or by the session, not by a daemon: the screen-saver contract asks for a

@@ -35,23 +35,23 @@ int MonitorOf(const TRect& R) {
   return std::clamp(n, 0, 7);
 }
 
-// The saver the copy showed is kept in its own section, so that the startup rule goes on from it
-// next time. Several copies end together: the file is read fresh and written under a lock, and
-// only that one value changes.
-void StoreSaverMode(const std::string& Section, TSaverMode Mode) {
-  if (MainIniFileName.empty()) return;
-  std::string lockName = AppTempDir.empty() ? std::string() : AppTempDir + "Settings.lock";
-  int lock = lockName.empty() ? -1 : open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lock >= 0) flock(lock, LOCK_EX);
-  {
-    TDIniFile ini(MainIniFileName);
-    uint8_t m = Mode;
-    ini.RWEnum(Section, SaverModeTypeInfo, m, true);
-    ini.Save();
-  }
-  if (lock >= 0) close(lock);
-}
+int settingsLock = -1;
 
+// The saver the copy showed is kept in its own section, so that the startup rule goes on from it
+// next time. Several copies end together and each writes the whole file when it closes: from
+// here until the file is written (ReleaseHackSettings) a lock keeps the others waiting, and the
+// file is read again so that what the others wrote stays.
+void StoreSaverMode(const std::string& Section, TSaverMode Mode) {
+  if (!MainIni) return;
+  if (!AppTempDir.empty() && settingsLock < 0) {
+    settingsLock = open((AppTempDir + "Settings.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (settingsLock >= 0) flock(settingsLock, LOCK_EX);
+  }
+  MainIni->FreeData();
+  MainIni->LoadFromFile();
+  uint8_t m = Mode;
+  MainIni->RWEnum(Section, SaverModeTypeInfo, m, true);
+}
 // 0x00RRGGBB words (B, G, R, 0 bytes) from RGBA rows.
 void ToWindowPixels(const std::vector<uint8_t>& RGBA, std::vector<uint32_t>& Pixels) {
   Pixels.resize(RGBA.size() / 4);
@@ -61,6 +61,11 @@ void ToWindowPixels(const std::vector<uint8_t>& RGBA, std::vector<uint32_t>& Pix
 }
 }  // namespace
 
+void ReleaseHackSettings() {
+  if (settingsLock >= 0) close(settingsLock);
+  settingsLock = -1;
+}
+
 std::string HackWindowName(int Monitor) {
   return Monitor <= 0 ? std::string("fMain") : "fMain_" + std::to_string(Monitor);
 }
@@ -69,17 +74,16 @@ int RunHack(const THackRequest& Request) {
   if (!Request.Error.empty()) return Fail(Request.Error);
   if (!HasDisplay()) return Fail("There is no display to draw the saver on (DISPLAY is not set or cannot be opened).");
   TWindowHandle target = Request.Window ? Request.Window : RootWindowHandle();
+  char hex[24];
+  std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(target));
+  const std::string targetText = hex;
   TRect rect;
   if (!WindowExists(target) || !GetWindowRect(target, rect))
-    return Fail("The window " + Request.WindowText + " does not exist.");
+    return Fail("The window " + (Request.WindowText.empty() ? targetText : Request.WindowText) + " does not exist.");
   if (!InstallStopSignals()) return Fail("The stop signals could not be set up.");
   int monitor = MonitorOf(rect);
-  LogAdd("Hack in window 0x" + [&] {
-    char b[24];
-    std::snprintf(b, sizeof b, "%llx", static_cast<unsigned long long>(target));
-    return std::string(b);
-  }() + " (" + std::to_string(rect.Width()) + " x " + std::to_string(rect.Height()) + ", monitor " +
-             std::to_string(monitor + 1) + ")",
+  LogAdd("Hack in window " + targetText + " (" + std::to_string(rect.Width()) + " x " +
+             std::to_string(rect.Height()) + ", monitor " + std::to_string(monitor + 1) + ")",
          mlInformation);
 
   RunMode = rmExecuteSaver;
@@ -120,7 +124,11 @@ int RunHack(const THackRequest& Request) {
         }
         ToWindowPixels(rgba, pixels);
         if (!PutWindowPixels(target, 0, 0, window.w(), window.h(), pixels.data(), window.w() * 4)) {
-          LogAdd("The hack's window took no picture; it is gone or of another kind", mlInformation);
+          // The daemon takes its window away before it sends the signal: that is the usual end.
+          if (WindowExists(target))
+            rc = Fail("The window " + targetText + " takes no true-colour picture.");
+          else
+            LogAdd("The hack's window is gone", mlInformation);
           break;
         }
         if (firstFrame) {

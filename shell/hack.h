@@ -8,4 +8,7 @@
 std::string HackWindowName(int Monitor);
 // Draws frames into the request's window until SIGTERM, SIGINT or SIGHUP, or until the window
 // disappears. Returns the exit code (0, or 1 with a message on standard error).
+// The settings file stays locked against the other copies from the end of the loop until the
+// frame has written it; this ends that.
 int RunHack(const THackRequest& Request);
+void ReleaseHackSettings();

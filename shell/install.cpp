@@ -17,9 +17,9 @@ bool InstallSaver() {
   std::string target = InstalledSaverFile();
   CreateDirEx(SysDir);
   bool ok = CopyFile(ExeFileName, target, false);
-  ok = ok && CopyDir(WorkDir + "Languages/", SysDir + "Languages/");
-  ok = ok && CopyDir(WorkDir + "Sounds/", SysDir + "Sounds/");
-  ok = ok && CopyDir(WorkDir + "Graphics/", SysDir + "Graphics/");
+  // The folders that come with the program; a build without sounds has no Sounds folder.
+  for (const char* folder : {"Languages/", "Sounds/", "Graphics/"})
+    if (ok && DirectoryExists(WorkDir + folder)) ok = CopyDir(WorkDir + folder, SysDir + folder);
   if (RegKeyExists(rrCurrentUser, "Control Panel\\Desktop\\"))
     RegWriteString(rrCurrentUser, "Control Panel\\Desktop\\", "SCRNSAVE.EXE", target);
   if (ok) RegisterWithXScreenSaver(target);

@@ -13,46 +13,6 @@
 #include "testsupport.h"
 
 namespace {
-// A private X server with two monitors side by side, so other tests never see them.
-struct TTwoMonitorServer {
-  int Display = 0;
-  pid_t Pid = -1;
-  std::string OldDisplay;
-  TTwoMonitorServer() {
-    const char* d = getenv("DISPLAY");
-    OldDisplay = d ? d : "";
-    for (Display = 90 + getpid() % 50; Display < 200; ++Display)
-      if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(Display)) &&
-          !std::filesystem::exists("/tmp/.X" + std::to_string(Display) + "-lock"))
-        break;
-    Pid = fork();
-    if (Pid == 0) {
-      std::string disp = ":" + std::to_string(Display);
-      execlp("Xvfb", "Xvfb", disp.c_str(), "-screen", "0", "1280x720x24", "-noreset", "-nolisten", "tcp",
-             (char*)nullptr);
-      _exit(127);
-    }
-    std::string disp = ":" + std::to_string(Display);
-    setenv("DISPLAY", disp.c_str(), 1);
-    for (int i = 0; i < 100; ++i) {
-      if (system("xdpyinfo >/dev/null 2>&1") == 0) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    system("xrandr --setmonitor LEFT 640/170x720/190+0+0 screen >/dev/null 2>&1");
-    system("xrandr --setmonitor RIGHT 640/170x720/190+640+0 none >/dev/null 2>&1");
-  }
-  ~TTwoMonitorServer() {
-    if (Pid > 0) {
-      kill(Pid, SIGTERM);
-      waitpid(Pid, nullptr, 0);
-    }
-    if (OldDisplay.empty())
-      unsetenv("DISPLAY");
-    else
-      setenv("DISPLAY", OldDisplay.c_str(), 1);
-  }
-};
-
 // Full-screen windows carry no title without a window manager: count top-level windows by size.
 int CountWindows(const std::string& Geometry) {
   std::string cmd = "xwininfo -root -children 2>/dev/null | grep -c '" + Geometry + "'";
@@ -68,7 +28,7 @@ int CountWindows(const std::string& Geometry) {
 
 TEST(SaverRunX11, TwoMonitorsTwoWindowsEscapeClosesAll) {
   TTempDir dir;
-  TTwoMonitorServer server;
+  TPrivateXServer server(true);
   // Not the first run (no options dialog), and one window per monitor.
   dir.Write("home/.config/Plurix/PlurixSaver/PlurixSaver.ini",
             "[Display Options]\r\nOnAllMonitors=1\r\nStartupSaver=Same As Last Time\r\n\r\n[fMain]\r\n"

@@ -1,6 +1,8 @@
 // Temporary folders, scripted dialog answers and program runs for the tests.
 #include "testsupport.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -152,4 +154,55 @@ int WaitProgram(int Pid, double TimeoutSeconds) {
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return -WTERMSIG(status);
+}
+
+TPrivateXServer::TPrivateXServer(bool TwoMonitors, bool OpenAccess) {
+  const char* d = getenv("DISPLAY");
+  FOldDisplay = d ? d : "";
+  // The server picks a free display itself and writes its number to the pipe: two tests that
+  // start servers at the same moment never collide.
+  int fds[2];
+  if (pipe(fds) != 0) {
+    ADD_FAILURE() << "no pipe for Xvfb";
+    return;
+  }
+  FPid = fork();
+  if (FPid == 0) {
+    close(fds[0]);
+    std::string fd = std::to_string(fds[1]);
+    if (OpenAccess)
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-noreset", "-nolisten", "tcp",
+             "-ac", (char*)nullptr);
+    else
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-noreset", "-nolisten",
+             "tcp", (char*)nullptr);
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  FNumber = number.empty() ? -1 : std::atoi(number.c_str());
+  if (FNumber < 0) {
+    ADD_FAILURE() << "Xvfb did not start";
+    return;
+  }
+  setenv("DISPLAY", Name().c_str(), 1);
+  if (TwoMonitors) {
+    if (system("xrandr --setmonitor LEFT 640/170x720/190+0+0 screen >/dev/null 2>&1") != 0 ||
+        system("xrandr --setmonitor RIGHT 640/170x720/190+640+0 none >/dev/null 2>&1") != 0)
+      ADD_FAILURE() << "xrandr could not split the screen";
+  }
+}
+
+TPrivateXServer::~TPrivateXServer() {
+  if (FPid > 0) {
+    kill(FPid, SIGTERM);
+    waitpid(FPid, nullptr, 0);
+  }
+  if (FOldDisplay.empty())
+    unsetenv("DISPLAY");
+  else
+    setenv("DISPLAY", FOldDisplay.c_str(), 1);
 }

@@ -42,3 +42,21 @@ int WaitProgram(int Pid, double TimeoutSeconds);
 
 // Runs the program built beside the tests with arguments; returns its exit code, output in Out.
 int RunProgramWith(const std::vector<std::string>& Args, std::string* Out = nullptr, int TimeoutSeconds = 60);
+
+// A private X server (Xvfb) for tests that must not disturb others: DISPLAY points at it for the
+// lifetime of the object. TwoMonitors splits its 1280 x 720 screen into two monitors side by
+// side; OpenAccess lets every local user connect (a test peer running as another user).
+class TPrivateXServer {
+ public:
+  explicit TPrivateXServer(bool TwoMonitors = false, bool OpenAccess = false);
+  ~TPrivateXServer();
+  TPrivateXServer(const TPrivateXServer&) = delete;
+  TPrivateXServer& operator=(const TPrivateXServer&) = delete;
+  int Number() const { return FNumber; }
+  std::string Name() const { return ":" + std::to_string(FNumber); }
+
+ private:
+  int FNumber = 0;
+  int FPid = -1;
+  std::string FOldDisplay;
+};
