@@ -123,6 +123,12 @@ int32_t TIdleWatcher::Poll() {
   }
   uint32_t idle = 0;
   if (!FHooks.IdleMs || !FHooks.IdleMs(idle)) return -1;
+  int64_t now = FHooks.NowMs ? FHooks.NowMs() : PerformanceCounter() / 1000000;
+  // Without input the idle time grows with the clock; less than that means the user was there.
+  if (FHaveLast && int64_t(idle) + 500 < FLastIdle + (now - FLastTime)) FArmed = true;
+  FHaveLast = true;
+  FLastIdle = idle;
+  FLastTime = now;
   if (idle < IdleTimeMs) {
     FArmed = true;
     // Look again about when the idle time is due, but at least every five seconds.

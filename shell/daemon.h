@@ -26,6 +26,7 @@ struct TIdleWatcherHooks {
   std::function<bool()> FullScreenInFront;     // another program's full-screen window is in front
   std::function<bool()> StartSaver;            // false when it could not be started
   std::function<bool()> SaverRunning;
+  std::function<int64_t()> NowMs;              // a steady clock; the monotonic one when empty
 };
 
 class TIdleWatcher {
@@ -34,7 +35,9 @@ class TIdleWatcher {
   uint32_t IdleTimeMs = 600000;
   bool SkipWhenFullScreen = true;
   // One look. Returns the milliseconds until the next look, or -1 when the idle time cannot be
-  // read. After a saver ran, the user must be active once before the next start.
+  // read. After a saver ran, the user must have been active once before the next start: the
+  // idle time must have started again since it was last read (the key that closed the saver
+  // counts, even when the next look comes after the idle time is over again).
   int32_t Poll();
   bool Armed() const { return FArmed; }
   uint32_t Starts() const { return FStarts; }
@@ -43,6 +46,8 @@ class TIdleWatcher {
   TIdleWatcherHooks FHooks;
   bool FArmed = true;
   uint32_t FStarts = 0;
+  bool FHaveLast = false;
+  int64_t FLastIdle = 0, FLastTime = 0;
 };
 
 // The "Daemon" run mode: returns the exit code (1 with a message when it cannot run).

@@ -212,6 +212,7 @@ TEST(IdleWatcher, StartsOnceWhenIdleAndWaitsForActivity) {
   std::deque<uint32_t> idle;
   bool running = false, fullScreen = false, canStart = true;
   int starts = 0;
+  int64_t now = 0;
   TIdleWatcher w({[&](uint32_t& Ms) {
                     if (idle.empty()) return false;
                     Ms = idle.front();
@@ -225,42 +226,51 @@ TEST(IdleWatcher, StartsOnceWhenIdleAndWaitsForActivity) {
                     running = true;
                     return true;
                   },
-                  [&] { return running; }});
+                  [&] { return running; }, [&] { return now; }});
   w.IdleTimeMs = 60000;
   struct TStep {
+    int64_t Now;
     uint32_t Idle;
     bool Running, FullScreen, CanStart;
     int Starts;
-    int32_t Wait;  // -2: any
+    int32_t Wait;
   };
   const TStep steps[] = {
-      {1000, false, false, true, 0, 5000},      // far from the time: at most five seconds
-      {59950, false, false, true, 0, 100},      // close: looks again about when it is due
-      {60000, false, true, true, 0, 1000},      // a full-screen window in front: no start
-      {61000, false, false, false, 0, 1000},    // the start failed: tried again next time
-      {62000, false, false, true, 1, 1000},     // started
-      {63000, true, false, true, 1, 1000},      // running: nothing more
-      {64000, false, false, true, 1, 1000},     // ended without the user: no new start
-      {200, false, false, true, 1, 5000},       // the user was back
-      {60001, false, false, true, 2, 1000},     // idle again: a new start
+      {0, 1000, false, false, true, 0, 5000},           // far from the time: at most five seconds
+      {58950, 59950, false, false, true, 0, 100},       // close: looks again about when it is due
+      {59000, 60000, false, true, true, 0, 1000},       // a full-screen window in front: no start
+      {60000, 61000, false, false, false, 0, 1000},     // the start failed: tried again next time
+      {61000, 62000, false, false, true, 1, 1000},      // started
+      {62000, 0, true, false, true, 1, 1000},           // running: nothing more
+      {63000, 64000, false, false, true, 1, 1000},      // ended without the user: no new start
+      {64000, 3000, false, false, true, 1, 5000},       // the user was back
+      {130000, 69000, false, false, true, 2, 1000},     // idle again: a new start
+      {131000, 0, true, false, true, 2, 1000},          // running
+      // The key that closed the saver came while it ran; when the watcher looks again the idle
+      // time is already over, but it started again since the last look: a new start.
+      {300000, 61000, false, false, true, 3, 1000},
   };
   for (const TStep& s : steps) {
+    now = s.Now;
     running = s.Running;
     fullScreen = s.FullScreen;
     canStart = s.CanStart;
     if (!s.Running) idle.push_back(s.Idle);
     int32_t wait = w.Poll();
-    EXPECT_EQ(starts, s.Starts) << s.Idle;
-    EXPECT_EQ(wait, s.Wait) << s.Idle;
+    EXPECT_EQ(starts, s.Starts) << s.Now;
+    EXPECT_EQ(wait, s.Wait) << s.Now;
   }
   // With full-screen windows allowed, one in front does not hold the saver back.
   w.SkipWhenFullScreen = false;
   running = false;
   fullScreen = true;
-  idle = {100, 70000};
+  now = 400000;
+  idle = {100};
   w.Poll();
+  now = 470000;
+  idle = {70100};
   w.Poll();
-  EXPECT_EQ(starts, 3);
+  EXPECT_EQ(starts, 4);
   // The idle time cannot be read: -1.
   running = false;
   EXPECT_EQ(w.Poll(), -1);

@@ -2,8 +2,15 @@
 // following its size, ending on SIGTERM or with the window, one settings section per monitor;
 // and under Debian's own XScreenSaver daemon, installed, activated and deactivated.
 #include <gtest/gtest.h>
-// Xlib after gtest: its macros (None, Bool, Status) clash with gtest's names.
+
+#include "options/paths.h"
+#include "platform/platform.h"
+#include "shell/daemon.h"
+#include "shell/install.h"
+#include "testsupport.h"
+// Xlib last: its macros (None, Bool, Status) clash with names in gtest and in our headers.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -22,9 +29,6 @@
 #include <sstream>
 #include <thread>
 
-#include "options/paths.h"
-#include "shell/install.h"
-#include "testsupport.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -277,4 +281,77 @@ TEST(XScreenSaverX11, InstalledProgramRunsWhenTheDaemonActivatesAndEndsWhenItDea
   }
   EXPECT_EQ(ReadAll(home + ".xscreensaver"), prefs);
   unsetenv("PLURIX_XSCREENSAVER_CONFIG");
+}
+
+TEST(IdleWatcherX11, StartsTheSaverWhenIdleAgainAfterActivityAndStopsItOnTerm) {
+  TTempDir dir;
+  TPrivateXServer x;
+  dir.Write("home/.config/Plurix/PlurixSaver/PlurixSaver.ini",
+            "\r\n[Daemon Options]\r\nIdleTime=0:00:01\r\n\r\n[Global Options]\r\n"
+            "ShowSplashScreenWhenApplicationStarts=0\r\n");
+  const std::string log = dir.File("home/.config/Plurix/PlurixSaver/Log/PlurixSaver.log");
+  auto starts = [&] {
+    std::string t = ReadAll(log);
+    int n = 0;
+    for (size_t p = t.find("the saver started"); p != std::string::npos; p = t.find("the saver started", p + 1)) ++n;
+    return n;
+  };
+  pid_t daemon = Spawn({"-Daemon"});
+  ASSERT_GT(daemon, 0);
+  // The server has seen no input since it started: the saver comes after a second.
+  EXPECT_TRUE(WaitFor([&] { return starts() == 1; }, 30)) << ReadAll(log);
+  // A second watcher for the same user refuses to run.
+  std::string out;
+  EXPECT_EQ(RunProgramWith({"-Daemon"}, &out), 1);
+  EXPECT_NE(out.find("already running"), std::string::npos) << out;
+  // The user presses Escape: the saver closes, and after another idle second it starts again.
+  auto saverWindows = [] {
+    FILE* f = popen("xwininfo -root -children 2>/dev/null | grep -c '1280x720+0+0'", "r");
+    int n = 0;
+    if (f) {
+      if (fscanf(f, "%d", &n) != 1) n = 0;
+      pclose(f);
+    }
+    return n;
+  };
+  EXPECT_TRUE(WaitFor([&] { return saverWindows() > 0; }, 30));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // (The window takes keys once it has the focus: the key is pressed until the saver is gone.)
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        if (system("xdotool mousemove 100 100 key Escape >/dev/null 2>&1") != 0) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return ReadAll(log).find("the saver ended") != std::string::npos;
+      },
+      30))
+      << ReadAll(log);
+  EXPECT_TRUE(WaitFor([&] { return starts() == 2; }, 30)) << ReadAll(log);
+  kill(daemon, SIGTERM);
+  EXPECT_EQ(WaitProgram(daemon, 30), 0);
+  EXPECT_NE(ReadAll(log).find("Idle watcher ended"), std::string::npos);
+  EXPECT_EQ(CountProcesses(PLURIX_EXE), 0) << "the saver outlived the watcher";
+}
+
+TEST(IdleWatcherX11, FullScreenWindowInFrontIsSeen) {
+  TPrivateXServer x;
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  Window small = XCreateSimpleWindow(d, DefaultRootWindow(d), 10, 10, 200, 100, 0, 0, 0);
+  Window video = XCreateSimpleWindow(d, DefaultRootWindow(d), 10, 10, 200, 100, 0, 0, 0);
+  Window covering = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1280, 720, 0, 0, 0);
+  Atom state = XInternAtom(d, "_NET_WM_STATE", False), full = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+  XChangeProperty(d, video, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&full), 1);
+  for (Window w : {small, video, covering}) XMapWindow(d, w);
+  XSync(d, False);
+  Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+  const std::pair<Window, bool> cases[] = {{small, false}, {video, true}, {covering, true}};
+  for (auto [w, expected] : cases) {
+    XChangeProperty(d, DefaultRootWindow(d), active, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&w), 1);
+    XSync(d, False);
+    EXPECT_EQ(GetForegroundWindow(), w);
+    EXPECT_EQ(WindowIsFullScreen(GetForegroundWindow()), expected) << w;
+  }
+  EXPECT_FALSE(WindowIsFullScreen(0));
+  XCloseDisplay(d);
 }
