@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libcairo2-dev libswscale-dev
   libmuparser-dev libinih-dev
   xvfb xauth x11-xserver-utils x11-utils xdotool imagemagick python3 ca-certificates
+  xscreensaver procps util-linux
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,8 @@
 #include "savers/displayoptions.h"
 #include "savers/mainwindow.h"
 #include "savers/savers.h"
+// Xlib last: its macros clash with names in our headers.
+#include <X11/Xlib.h>
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -151,6 +154,47 @@ static void BM_StartToFirstFrame(benchmark::State& state) {
   if (runs) state.counters["first_frame_ms"] = sum / runs;
 }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A screen-saver daemon starting the program as a hack in its window, to the first frame in
+// that window (the program logs it at debug level), with the Clock saver.
+static void BM_HackStartToFirstFrame(benchmark::State& state) {
+  TXSession x;
+  Display* d = XOpenDisplay(x.Display.c_str());
+  if (!d) {
+    state.SkipWithError("no X server");
+    return;
+  }
+  Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1920, 1080, 0, 0, 0);
+  XMapWindow(d, w);
+  XSync(d, False);
+  char id[32];
+  std::snprintf(id, sizeof id, "0x%lx", w);
+  double sum = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    fs::remove_all(x.Home + "/.config/Plurix/PlurixSaver/Log");
+    pid_t pid = x.Start({"--root", "--window-id", id, "--saver", "Clock", "/Log=Debug"});
+    int ms = -1;
+    for (int i = 0; i < 500 && ms < 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::string log = x.Log();
+      size_t p = log.find("First frame after ");
+      if (p != std::string::npos) ms = std::atoi(log.c_str() + p + 18);
+    }
+    Stop(pid);
+    if (ms < 0) {
+      state.SkipWithError("no first frame");
+      break;
+    }
+    state.SetIterationTime(ms / 1000.0);
+    sum += ms;
+    ++runs;
+  }
+  if (runs) state.counters["first_frame_ms"] = sum / runs;
+  XDestroyWindow(d, w);
+  XCloseDisplay(d);
+}
+BENCHMARK(BM_HackStartToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Processor time of "/s" with the Blank saver over 10 s, in percent of one core.
 static void BM_BlankCpuShare(benchmark::State& state) {
