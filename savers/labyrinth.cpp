@@ -30,6 +30,9 @@ constexpr TWallFace WallFaces[4] = {
     {{1, 0, 0}, {{1, 1, 1}, {1, -1, 1}, {1, -1, -1}, {1, 1, -1}}},
 };
 constexpr float FaceTexCoord[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+// The wall tops are at height 2; the near plane's corners lie less than 0.5 from the eye for
+// any window up to eight times as wide as high.
+constexpr float CachedSceneMinHeight = 2.5f;
 }  // namespace
 
 TLabirinthSaver::TLabirinthSaver() {
@@ -202,9 +205,9 @@ void TLabirinthSaver::Draw() {
   TRGBA wall = ColorToRGBA(WallColor(Clock, PerformanceFrequency()));
   const uint8_t rgb[3] = {wall.R, wall.G, wall.B};
   // Drawn block by block the order shows wherever the depth test does not decide, and from
-  // below the wall tops the insides of the walls show; otherwise the cached scene gives the
-  // same picture.
-  if (CellDrawing == cdCached && glIsEnabled(GL_DEPTH_TEST) && UserY > 2)
+  // below the wall tops (or so close above them that the near plane cuts into a wall) the
+  // insides of the walls show; otherwise the cached scene gives the same picture.
+  if (CellDrawing == cdCached && glIsEnabled(GL_DEPTH_TEST) && UserY > CachedSceneMinHeight)
     FScene->Draw(*this, rgb);
   else
     DrawCellsImmediate(rgb);

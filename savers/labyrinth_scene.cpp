@@ -163,9 +163,11 @@ void TMazeScene::Draw(const TLabirinthSaver& Saver, const uint8_t (&WallRGB)[3])
   glEnableClientState(GL_NORMAL_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_COLOR_ARRAY);
-  glColor3ub(255, 255, 255);
-  DrawQuads(FFloors.data(), FFloorIndex);
+  // Roughly front to back, so that the depth test turns away hidden pixels before they are
+  // shaded: the tops, which nothing above the walls hides, the sides from near to far, and
+  // last the floor, most of which lies behind walls.
   glColor3ubv(WallRGB);
+  DrawQuads(FTops.data(), FTopIndex);
   glEnable(GL_TEXTURE_2D);
   glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   for (int level = 0; level < 4; ++level) {
@@ -174,7 +176,8 @@ void TMazeScene::Draw(const TLabirinthSaver& Saver, const uint8_t (&WallRGB)[3])
     DrawQuads(FSides.data(), FSideIndex[level]);
   }
   glDisable(GL_TEXTURE_2D);
-  DrawQuads(FTops.data(), FTopIndex);
+  glColor3ub(255, 255, 255);
+  DrawQuads(FFloors.data(), FFloorIndex);
   glPopClientAttrib();
 
   FStats.Floors = int32_t(FFloorIndex.size() / 4);
