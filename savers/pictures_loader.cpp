@@ -4,7 +4,9 @@
 #include "savers/pictures_loader.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <jpeglib.h>
@@ -20,6 +22,9 @@
 #include "platform/platform.h"
 
 namespace {
+// How much lower than the frames the worker runs (a nice value, 0 … 19).
+constexpr int WorkerNice = 10;
+
 std::string ExtensionOf(const std::string& FileName) {
   size_t slash = FileName.find_last_of('/'), dot = FileName.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
@@ -213,6 +218,10 @@ void TPictureLoader::Start(const std::string& FileName) {
   FDone.store(false, std::memory_order_relaxed);
   FStarted = true;
   FThread = std::thread([this, FileName] {
+    // Behind the frames: where the cores are busy, the decode waits rather than a frame. (Linux
+    // keeps a nice value per thread; failing to lower it changes nothing else.)
+    if (setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), WorkerNice) != 0) {
+    }
     TLoadedPicture r = ReadPictureForGL(FileName);
     FResult = std::move(r);
     FDone.store(true, std::memory_order_release);

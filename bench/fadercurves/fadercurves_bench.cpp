@@ -41,6 +41,8 @@ struct TBenchWindow {
     CreateMainIni();
     for (const char* o : {"ViewFPS", "ViewDateAndTime", "ViewRunTime", "FullScreen"})
       MainIni->WriteNum(DisplayOptionsSection, o, int32_t(0));
+    // The window starts with the stored mode (Blank), not a random saver of its own choice.
+    MainIni->WriteNum(DisplayOptionsSection, "StartupSaver", int32_t(0));
     MainIni->WriteNum(DisplayOptionsSection, "DisableOpenGLForFaderAndCurves", int32_t(Present == prCopy));
     RunMode = rmExecuteSaver;
     if (Mode == smFader) ProvideRenderDesktop(kW, kH);
@@ -148,6 +150,26 @@ void BM_MemcpyFrame(benchmark::State& State) {
   Report(State);
 }
 BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMillisecond);
+
+// Peer of the OpenGL presentation: the raw library call alone, glDrawPixels of a 1920 × 1080
+// picture into the same headless context, with glFinish; as RGBA (what the window draws) and,
+// for comparison, as BGRA.
+void BM_GLDrawPixelsFrame(benchmark::State& State) {
+  TBenchWindow w(smCurves, prOpenGL);
+  std::vector<uint32_t> px(size_t(kW) * kH, 0x00336699);
+  w.Window->MakeCurrent();
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glRasterPos2f(-1, -1);
+  for (auto _ : State) {
+    glDrawPixels(kW, kH, State.range(0) ? GL_BGRA : GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glFinish();
+  }
+  Report(State);
+}
+BENCHMARK(BM_GLDrawPixelsFrame)->ArgName("bgra")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(100);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bitmap/dbitmap.h"
 #include "core/programtime.h"
@@ -65,7 +67,20 @@ struct TPictureFolder {
 struct TChangeFigures {
   double MaxFrameMs = 0, ChangeMs = 0;
   int Frames = 0;
+  // The longest frame while the shown picture stays (the next one being read) and while the new
+  // one moves in.
+  double MaxShowFrameMs = 0, MaxMoveFrameMs = 0;
+  // Every frame's time, and the longest frame's processor time on the saver's own thread (what
+  // the saver itself spent, without waiting for the renderer's threads or for other processes).
+  std::vector<double> FrameMs;
+  double MaxThreadCpuMs = 0;
 };
+
+double ThreadCpuMs() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+}
 
 // One saver window showing the small picture; RunChange waits out its display time and runs
 // frames until the big picture has moved in completely.
@@ -84,6 +99,8 @@ struct TPicturesBench {
     CreateMainIni();
     for (const char* o : {"ViewFPS", "ViewDateAndTime", "ViewRunTime", "FullScreen"})
       MainIni->WriteNum(DisplayOptionsSection, o, int32_t(0));
+    // The window starts with the stored mode (Blank), not a random saver of its own choice.
+    MainIni->WriteNum(DisplayOptionsSection, "StartupSaver", int32_t(0));
     MainIni->WriteString(PicturesOptionsSection, "PicturesDirectory", f.Folder);
     MainIni->WriteString(PicturesOptionsSection, "ChangeType", "Ascending");
     MainIni->WriteNum(PicturesOptionsSection, "DisplayTime", int32_t(DisplayTime));
@@ -116,11 +133,16 @@ struct TPicturesBench {
       std::this_thread::sleep_until(next);
       next += kPeriod;
       auto t0 = Clock::now();
+      const double c0 = ThreadCpuMs();
       Saver->Step();
       Paint();
       double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
       if (Figures) {
+        Figures->FrameMs.push_back(ms);
+        Figures->MaxThreadCpuMs = std::max(Figures->MaxThreadCpuMs, ThreadCpuMs() - c0);
         Figures->MaxFrameMs = std::max(Figures->MaxFrameMs, ms);
+        double& phaseMax = Phase == 1 ? Figures->MaxMoveFrameMs : Figures->MaxShowFrameMs;
+        phaseMax = std::max(phaseMax, ms);
         ++Figures->Frames;
       }
     }
@@ -146,17 +168,28 @@ struct TPicturesBench {
 
 void RunChanges(benchmark::State& State, TPictureLoading Loading, int DisplayTime) {
   TPicturesBench b(Loading, DisplayTime);
-  double worst = 0, change = 0;
+  double worst = 0, change = 0, worstShow = 0, worstMove = 0, worstCpu = 0;
   int frames = 0, n = 0;
+  std::vector<double> all;
   for (auto _ : State) {
     TChangeFigures f = b.RunChange();
     State.SetIterationTime(f.ChangeMs / 1000);
     worst = std::max(worst, f.MaxFrameMs);
+    worstShow = std::max(worstShow, f.MaxShowFrameMs);
+    worstMove = std::max(worstMove, f.MaxMoveFrameMs);
+    worstCpu = std::max(worstCpu, f.MaxThreadCpuMs);
+    all.insert(all.end(), f.FrameMs.begin(), f.FrameMs.end());
     change += f.ChangeMs;
     frames += f.Frames;
     ++n;
   }
   State.counters["max_frame_ms"] = worst;
+  State.counters["max_show_ms"] = worstShow;
+  State.counters["max_movein_ms"] = worstMove;
+  State.counters["max_thread_cpu_ms"] = worstCpu;
+  std::sort(all.begin(), all.end());
+  State.counters["p95_frame_ms"] = all.empty() ? 0 : all[all.size() * 95 / 100];
+  State.counters["frames_over_60ms"] = double(std::count_if(all.begin(), all.end(), [](double v) { return v > 60; }));
   State.counters["change_ms"] = change / std::max(n, 1);
   State.counters["frames"] = double(frames) / std::max(n, 1);
   State.SetLabel(Loading == plBackground ? "worker; goal: no frame > 60 ms" : "peer: read in the frame");
@@ -186,6 +219,16 @@ void BM_Read24MPJpeg_WholeLoadAndGLSetSize(benchmark::State& State) {
     benchmark::DoNotOptimize(b.Data());
   }
 }
+// What the frame that picks the next picture spends on the usage file (written by the file
+// class's protected rewrite), for a folder of Files pictures.
+void BM_SelectNextAndSaveUsage(benchmark::State& State) {
+  TPicturesBench b(plWait, 2000);
+  TFileList& l = *PicturesFileList();
+  for (auto _ : State) l.SelectNewFileNames(1);
+  State.SetLabel(std::to_string(l.Count()) + " files, " + std::to_string(l.WDCount()) + " records");
+}
+BENCHMARK(BM_SelectNextAndSaveUsage)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 BENCHMARK(BM_Read24MPJpeg_Saver)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Read24MPJpeg_WholeLoadAndGLSetSize)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace

@@ -82,6 +82,8 @@ struct BackBitmapTest : ::testing::TestWithParam<TPresentation> {
     // The window reads its display options when it is made (and converts the desktop then).
     for (const char* o : {"ViewFPS", "ViewDateAndTime", "ViewRunTime", "FullScreen"})
       MainIni->WriteNum(DisplayOptionsSection, o, int32_t(0));
+    // The window starts with the stored mode (Blank), not a random saver of its own choice.
+    MainIni->WriteNum(DisplayOptionsSection, "StartupSaver", int32_t(0));
     MainIni->WriteNum(DisplayOptionsSection, "DisableOpenGLForFaderAndCurves", int32_t(OpenGL() ? 0 : 1));
     window = std::make_unique<TfMain>(0);
     window->resize(0, 0, W, H);

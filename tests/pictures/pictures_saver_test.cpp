@@ -53,6 +53,8 @@ struct PicturesSaverTest : PicturesFixture {
     SetPictureLoading(plWait);
     for (const char* o : {"ViewFPS", "ViewDateAndTime", "ViewRunTime", "FullScreen"})
       MainIni->WriteNum(DisplayOptionsSection, o, int32_t(0));
+    // The window starts with the stored mode (Blank), not a random saver of its own choice.
+    MainIni->WriteNum(DisplayOptionsSection, "StartupSaver", int32_t(0));
     pictures = Folder("pics");
     Options(pictures, 500, 2000);
     DirX = -1;
