@@ -103,6 +103,8 @@ class TLabirinthSaver : public TSaver {
   int32_t ClickMode = 0;
   bool TexturesInitialized = false;
   TCellDrawing CellDrawing = cdCached;
+  // The cached cells (tests and benchmarks look at what it sent).
+  const TMazeScene& Scene() const { return *FScene; }
 
  private:
   void InitializeTextures();

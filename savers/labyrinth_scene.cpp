@@ -183,4 +183,5 @@ void TMazeScene::Draw(const TLabirinthSaver& Saver, const uint8_t (&WallRGB)[3])
   FStats.Floors = int32_t(FFloorIndex.size() / 4);
   for (auto& i : FSideIndex) FStats.Sides += int32_t(i.size() / 4);
   FStats.Tops = int32_t(FTopIndex.size() / 4);
+  ++FDraws;
 }

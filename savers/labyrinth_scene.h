@@ -19,6 +19,7 @@ class TMazeScene {
     int32_t Floors = 0, Sides = 0, Tops = 0;
   };
   const TStats& LastStats() const { return FStats; }
+  int64_t Draws() const { return FDraws; }
 
  private:
   // One quad: four vertices of x, y, z, normal x, y, z, s, t.
@@ -43,4 +44,5 @@ class TMazeScene {
   // Per frame: vertex indices of the quads to draw.
   std::vector<uint32_t> FSideIndex[4], FTopIndex, FFloorIndex;
   TStats FStats;
+  int64_t FDraws = 0;
 };

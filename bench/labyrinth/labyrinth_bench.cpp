@@ -97,6 +97,11 @@ void SaverFrame(benchmark::State& state, TCellDrawing Drawing) {
     }
     benchmark::DoNotOptimize(rgba.data());
   }
+  if (Drawing == cdCached) {
+    // Quads of the last frame, against 5 per wall block and 1 per floor cell block by block.
+    const TMazeScene::TStats& sent = L.Saver().Scene().LastStats();
+    state.counters["quads_sent"] = sent.Floors + sent.Sides + sent.Tops;
+  }
 }
 
 // Reads the frame as the render path does: finish, read, turn the rows top-down.

@@ -15,6 +15,7 @@
 #include "saverwindow/runmode.h"
 #include "savers/displayoptions.h"
 #include "savers/labyrinth.h"
+#include "savers/labyrinth_scene.h"
 #include "savers/mainwindow.h"
 #include "services/messages.h"
 #include "testsupport.h"
@@ -221,8 +222,18 @@ TEST_F(LabyrinthTest, FrameShowsTheMazeAndTheCachedSceneMatchesTheLoop) {
     s.CellDrawing = cdImmediate;
     std::vector<uint8_t> loop = w.Frame();
     s.CellDrawing = cdCached;
+    const int64_t draws = s.Scene().Draws();
     std::vector<uint8_t> cached = w.Frame();
+    ASSERT_EQ(s.Scene().Draws(), draws + 1) << t;  // the cached scene did draw this frame
     EXPECT_LT(Differing(loop, cached, 2), 0.0005) << t;
+    // It sends only faces that can show: no side between two walls, none turned away (a block
+    // shows at most two of its sides to an eye), none of a block outside the view.
+    int walls = 0;
+    for (TLField f : s.Lab) walls += f == lfWall;
+    const TMazeScene::TStats& sent = s.Scene().LastStats();
+    EXPECT_GT(sent.Sides, 0);
+    EXPECT_LE(sent.Sides, 2 * walls) << t;
+    EXPECT_LE(sent.Tops, walls);
     // Lit, the colours are worked out per corner and blended across each quad along one of its
     // diagonals; OpenGL leaves the choice to the driver, and Mesa splits a quad sent on its own
     // and a quad in a vertex array differently. That shifts shades by a few steps, no more.
@@ -248,16 +259,27 @@ TEST_F(LabyrinthTest, FrameShowsTheMazeAndTheCachedSceneMatchesTheLoop) {
   EXPECT_LT(background, 320 * 200 * 9 / 10);
 }
 
-TEST_F(LabyrinthTest, WithoutDepthTestTheCellsAreDrawnBlockByBlock) {
+TEST_F(LabyrinthTest, WithoutDepthTestOrCloseAboveTheWallsTheCellsAreDrawnBlockByBlock) {
   TTestWindow w(160, 100);
   CreateSaver(smLabirinth, w);
   HideOverlay();
-  DisplayParams[doDepthTest].Num = 0;
   TLabirinthSaver& s = Saver(w);
-  s.CellDrawing = cdImmediate;
-  std::vector<uint8_t> loop = w.Frame();
-  s.CellDrawing = cdCached;
-  std::vector<uint8_t> automatic = w.Frame();
-  EXPECT_EQ(Differing(loop, automatic, 0), 0.0);
+  struct Case {
+    const char* What;
+    bool DepthTest;
+    float EyeHeight;
+  } cases[] = {{"no depth test", false, 10}, {"eye just above the wall tops", true, 2.2f}, {"eye among the walls", true, 1}};
+  for (const Case& c : cases) {
+    DisplayParams[doDepthTest].Num = c.DepthTest;
+    s.UserX = 9, s.UserZ = 3, s.UserY = c.EyeHeight;
+    s.LookTo(25, 0, 25);
+    s.CellDrawing = cdImmediate;
+    std::vector<uint8_t> loop = w.Frame();
+    s.CellDrawing = cdCached;
+    const int64_t draws = s.Scene().Draws();
+    std::vector<uint8_t> automatic = w.Frame();
+    EXPECT_EQ(s.Scene().Draws(), draws) << c.What;
+    EXPECT_EQ(Differing(loop, automatic, 0), 0.0) << c.What;
+  }
+  DisplayParams[doDepthTest].Num = 1;
 }
-
