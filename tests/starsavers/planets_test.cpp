@@ -316,3 +316,31 @@ TEST_F(PlanetsTest, LongRunWithLargeFrameTimesStaysFinite) {
     for (int i = 0; i < PlanetCount; ++i) ASSERT_GE(s.SphereDetail(i), 4);
   }
 }
+
+TEST_F(PlanetsTest, SunLightsThePlanetsWhenLightsAreOn) {
+  // The planets are lit from the sun when the Lights display option is on (the sun itself
+  // always shows its surface at full brightness); with it off they show their full texture.
+  TTestWindow w(200, 200);
+  CreateSaver(smPlanets, w);
+  HideOverlay();
+  auto& s = static_cast<TPlanetsSaver&>(*w.Saver);
+  const int mars = 4;
+  const double r = PlanetRadius[mars] * PlanetScale;
+  auto centre = [&](int Lights, float SunZ) {
+    DisplayParams[doLights].Num = Lights;
+    Isolate(s, mars);
+    s.Planets[0].Pos[2] = SunZ;
+    s.Planets[mars].Pos[0] = s.Planets[mars].Pos[1] = s.Planets[mars].Pos[2] = 0;
+    s.UserX = s.UserY = 0;
+    s.UserZ = float(r * 3.3);
+    s.LookTo(0, 0, 0);
+    std::vector<uint8_t> px = w.Frame();
+    const uint8_t* p = &px[(size_t(100) * 200 + 100) * 4];
+    return p[0] + p[1] + p[2];
+  };
+  const int day = centre(1, 2e8f), night = centre(1, -2e8f), unlit = centre(0, -2e8f);
+  EXPECT_GT(day, 120);
+  EXPECT_GT(day, 4 * night);
+  EXPECT_GT(unlit, 4 * night);
+  DisplayParams[doLights].Num = 1;
+}
