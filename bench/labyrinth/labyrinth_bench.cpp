@@ -224,10 +224,11 @@ static void BM_LabyrinthFrameCached1080p(benchmark::State& s) { SaverFrame(s, cd
 static void BM_LabyrinthFrameBlockByBlock1080p(benchmark::State& s) { SaverFrame(s, cdImmediate); }
 static void BM_PlainGLBlocks1080p(benchmark::State& s) { PlainBlocks(s); }
 static void BM_ClearAndReadBack1080p(benchmark::State& s) { ClearAndReadBack(s); }
-// The drawing runs on the renderer's threads: wall-clock time is the figure.
-BENCHMARK(BM_LabyrinthFrameCached1080p)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
-BENCHMARK(BM_LabyrinthFrameBlockByBlock1080p)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
-BENCHMARK(BM_PlainGLBlocks1080p)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
-BENCHMARK(BM_ClearAndReadBack1080p)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+// The drawing runs on the renderer's threads: wall-clock time is the figure; the CPU column is
+// the whole process's processor time per frame, which other load on the machine moves less.
+BENCHMARK(BM_LabyrinthFrameCached1080p)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_LabyrinthFrameBlockByBlock1080p)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_PlainGLBlocks1080p)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_ClearAndReadBack1080p)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime()->MeasureProcessCPUTime();
 
 BENCHMARK_MAIN();
