@@ -1,5 +1,5 @@
-// Per-frame cost of the Lines, Cube, Triangle, Ball, Elements and TV savers at 1920 x 1080 in a
-// headless saver window on Mesa: one Step plus one painted frame (DrawAll, then glFinish so the
+// Per-frame cost of the Lines, Cube, Triangle, Stars, Planets, Ball, Elements and TV savers at
+// 1920 x 1080 in a headless saver window on Mesa: one Step plus one painted frame (DrawAll, then glFinish so the
 // frame is really drawn), and the same with the frame read back as the -Render path does. The
 // Blank saver (a clear only) is the floor of both. A frame must stay under 40 ms for 25 Hz.
 #include <benchmark/benchmark.h>
@@ -90,8 +90,10 @@ int main(int argc, char** argv) {
   TPrivateHome home;
   std::string err;
   InitializePaths(err);
+  // The planet pictures are generated beside the program.
+  GraphDir = (std::filesystem::path(PLURIX_EXE).parent_path() / "Graphics").string() + "/";
   for (TFramePath path : {fpPaint, fpReadBack})
-    for (TSaverMode m : {smBlank, smLines, smCube, smTriangle, smBall, smElements, smTV}) {
+    for (TSaverMode m : {smBlank, smLines, smCube, smTriangle, smStars, smPlanets, smBall, smElements, smTV}) {
       std::string name = std::string(path == fpPaint ? "Frame/" : "FrameReadBack/") + SaverModeCaption(m);
       benchmark::RegisterBenchmark(name.c_str(), [m, path](benchmark::State& S) { Frame(S, m, path); })
           ->Unit(benchmark::kMillisecond)
