@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "bitmap/dbitmap.h"
@@ -184,6 +185,9 @@ TEST_F(LabyrinthTest, TexturesByLevelUploadedOnceAndDeletedWithTheSaver) {
   EXPECT_FLOAT_EQ(LightPosition[2], s.UserZ + std::cos(s.UserAngleXZ));
   EXPECT_FLOAT_EQ(LightSpotDirection[2], -std::cos(s.UserAngleXZ) / 10);
   w.Frame();  // a second frame uploads nothing more
+  ASSERT_TRUE(w.MakeCurrent());
+  EXPECT_TRUE(std::equal(std::begin(names), std::end(names), std::begin(s.TexLab)));
+  EXPECT_FALSE(glIsTexture(*std::max_element(std::begin(names), std::end(names)) + 1));
   CreateSaver(smBlank, w);
   ASSERT_TRUE(w.MakeCurrent());
   for (unsigned int n : names) EXPECT_FALSE(glIsTexture(n));
