@@ -261,6 +261,18 @@ TEST_F(LabyrinthTest, FrameShowsTheMazeAndTheCachedSceneMatchesTheLoop) {
   }
   EXPECT_GT(reddish, 320 * 200 / 20);
   EXPECT_LT(background, 320 * 200 * 9 / 10);
+  // The right way up: looking down at the maze, the top rows show only the background beyond
+  // it and the bottom rows show the maze.
+  auto backgroundInRow = [&](int Row) {
+    int n = 0;
+    for (int x = 0; x < 320; ++x) {
+      const uint8_t* q = &px[size_t(Row * 320 + x) * 4];
+      n += q[0] == 51 && q[1] == 51 && q[2] == 51;
+    }
+    return n;
+  };
+  EXPECT_EQ(backgroundInRow(10), 320);
+  EXPECT_LT(backgroundInRow(190), 320 / 2);
 }
 
 TEST_F(LabyrinthTest, WithoutDepthTestOrCloseAboveTheWallsTheCellsAreDrawnBlockByBlock) {
