@@ -313,6 +313,9 @@ void TPlanetsSaver::Draw() {
   glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 180.0f);
   GLUquadric* quadric = gluNewQuadric();
   if (!quadric) return;
+  // The planets are lit by the sun (day and night sides and a soft terminator look more like
+  // space than evenly bright discs) whenever the Lights display option is on; the sun shows
+  // its own surface at full brightness either way.
   const bool lit = DisplayParams[doLights].Num != 0;
   for (int i = 0; i < PlanetCount; ++i) DrawBody(i, quadric, lit && i > 0);
   gluDeleteQuadric(quadric);
