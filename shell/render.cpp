@@ -14,7 +14,9 @@
 #include "platform/platform.h"
 #include "saverwindow/runmode.h"
 #include "savers/displayoptions.h"
+#include "savers/fader.h"
 #include "savers/mainwindow.h"
+#include "savers/pictures.h"
 #include "savers/savers.h"
 #include "services/messages.h"
 #include "shell/animgif.h"
@@ -59,7 +61,7 @@ void FromRGBA(const std::vector<uint8_t>& RGBA, int W, int H, TDBitmap& Bmp) {
 
 const char* RenderParamDescription() {
   return "Renders a saver to files: Render=<saver>[,frames=N][,size=WxH][,fps=F][,out=file.png|file.gif]"
-         "[,seed=S][,time=HH:MM:SS][,overlay=0|1]";
+         "[,seed=S][,time=HH:MM:SS][,overlay=0|1][,folder=DIR (Pictures)]";
 }
 
 bool ParseRenderRequest(const std::string& Value, TRenderRequest& R, std::string& Error) {
@@ -95,6 +97,8 @@ bool ParseRenderRequest(const std::string& Value, TRenderRequest& R, std::string
       R.Overlay = n != 0;
     } else if (key == "out" && !v.empty()) {
       R.Out = v;
+    } else if (key == "folder" && !v.empty()) {
+      R.Folder = v;
     } else if (key == "size") {
       size_t x = LowerCaseAscii(v).find('x');
       int64_t w, h;
@@ -123,6 +127,10 @@ bool ParseRenderRequest(const std::string& Value, TRenderRequest& R, std::string
   }
   if (!haveMode) {
     Error = "Name the saver to render, e.g. Render=Clock.";
+    return false;
+  }
+  if (!R.Folder.empty() && R.Mode != smPictures) {
+    Error = "A folder is shown by the Pictures saver only.";
     return false;
   }
   if (R.Out.empty()) R.Out = "frames/" + SaverModeCaption(R.Mode) + ".png";
@@ -168,6 +176,11 @@ int RunRender(const TRenderRequest& R) {
     });
   }
   RunMode = rmExecuteSaver;
+  // The Fader shows the desktop: the screen when there is one, else a generated test picture.
+  if (R.Mode == smFader) ProvideRenderDesktop(R.Width, R.Height);
+  // The Pictures saver reads each picture before its frame and writes no settings or usage file.
+  if (R.Mode == smPictures)
+    BeginPicturesRender(R.Folder.empty() || R.Folder[0] == '/' ? R.Folder : StartDir + R.Folder);
   int rc = 0;
   {
     TfMain window(0);
@@ -218,6 +231,7 @@ int RunRender(const TRenderRequest& R) {
     // The render changes no stored settings: the window is dropped without its closing save.
     window.Closing = true;
   }
+  if (R.Mode == smPictures) EndPicturesRender();
   SetClockTimeSource(nullptr);
   SetPerformanceCounterSource(nullptr, 0);
   SetTickSource(nullptr);

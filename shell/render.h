@@ -17,9 +17,11 @@ struct TRenderRequest {
   bool FixedTime = false;
   int32_t Hour = 0, Minute = 0, Second = 0;
   bool Overlay = true;
+  std::string Folder;  // the Pictures saver's picture folder (empty: the stored one)
 };
 
 // "Clock,frames=50,size=640x480,fps=25,out=frames/clock.gif,seed=1,time=12:30:45,overlay=0";
+// "Pictures,folder=holiday" shows that folder;
 // the saver by caption, stored name or number. False with Error for bad text.
 bool ParseRenderRequest(const std::string& Value, TRenderRequest& Request, std::string& Error);
 // The parameter's description for Help.

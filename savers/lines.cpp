@@ -1,0 +1,166 @@
+// The Lines, Cube and Triangle savers: their shared step and their three pictures.
+#include "savers/lines.h"
+
+#include <GL/gl.h>
+
+#include <cstring>
+
+#include "core/colors.h"
+#include "core/random.h"
+#include "platform/platform.h"
+
+namespace {
+TSaverRegistration linesReg(smLines, [] { return std::unique_ptr<TSaver>(new TLinesSaver); });
+TSaverRegistration cubeReg(smCube, [] { return std::unique_ptr<TSaver>(new TCubeSaver); });
+TSaverRegistration triangleReg(smTriangle, [] { return std::unique_ptr<TSaver>(new TTriangleSaver); });
+
+// Material of the Lines and Cube pictures, set before the viewer spotlight.
+void LineMaterial() {
+  glEnable(GL_COLOR_MATERIAL);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, MaterialColor);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, MaterialSpecular);
+}
+
+void Color3(TRGBA C) {
+  const GLubyte rgb[3] = {C.R, C.G, C.B};
+  glColor3ubv(rgb);
+}
+}  // namespace
+
+const TCubeFace CubeFaces[6] = {
+    {{0, 0, -1}, {{1, 1, 1}, {-1, 1, 1}, {-1, -1, 1}, {1, -1, 1}}},
+    {{0, 0, 1}, {{1, 1, -1}, {1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}}},
+    {{1, 0, 0}, {{-1, 1, 1}, {-1, 1, -1}, {-1, -1, -1}, {-1, -1, 1}}},
+    {{-1, 0, 0}, {{1, 1, 1}, {1, -1, 1}, {1, -1, -1}, {1, 1, -1}}},
+    {{0, -1, 0}, {{-1, 1, -1}, {-1, 1, 1}, {1, 1, 1}, {1, 1, -1}}},
+    {{0, 1, 0}, {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}}},
+};
+
+TRGBA CubeCornerColor(const int8_t (&C)[3]) {
+  // Indexed by the corner's octant: bit 2 for x = 1, bit 1 for y = 1, bit 0 for z = 1.
+  static const TRGBA colors[8] = {
+      TRGBA(255, 255, 255),  // (-1, -1, -1) white
+      TRGBA(255, 255, 0),    // (-1, -1, 1) yellow
+      TRGBA(0, 0, 255),      // (-1, 1, -1) blue
+      TRGBA(0, 255, 0),      // (-1, 1, 1) green
+      TRGBA(0, 255, 255),    // (1, -1, -1) cyan
+      TRGBA(128, 0, 128),    // (1, -1, 1) purple
+      TRGBA(255, 0, 0),      // (1, 1, -1) red
+      TRGBA(255, 255, 255),  // (1, 1, 1) white
+  };
+  return colors[(C[0] > 0 ? 4 : 0) | (C[1] > 0 ? 2 : 0) | (C[2] > 0 ? 1 : 0)];
+}
+
+long double FrameShare(int64_t k, int64_t ElapsedTime) {
+  // Both factors convert exactly and the 64-bit significand holds any product that fits in
+  // 64 bits, so this equals the integer product wherever that one does not overflow.
+  return (static_cast<long double>(k) * static_cast<long double>(ElapsedTime)) /
+         static_cast<long double>(PerformanceFrequency());
+}
+
+void StepLineCurves(int64_t ElapsedTime, int32_t& SpectrumC, TLineCurve (&Curves)[LineCurveCount],
+                    float& LookAngleX, float& LookAngleY) {
+  LookAngleX = float(LookAngleX + FrameShare(128, ElapsedTime));
+  LookAngleY = float(LookAngleY + FrameShare(128, ElapsedTime));
+  // Runs 0..1530: the colour of 1530 is that of 0.
+  if (SpectrumC <= 1529)
+    ++SpectrumC;
+  else
+    SpectrumC = 0;
+  for (int n = LineCurveCount - 2; n >= 0; --n) Curves[n + 1] = Curves[n];
+  TLineCurve& live = Curves[0];
+  live.Color = SpectrumColor(SpectrumC);
+  const float d = float(FrameShare(16, ElapsedTime));
+  for (TLinePoint& p : live.Points)
+    for (int k = 0; k < 3; ++k) {
+      const float a = float(RandomM(2) / 100.0L * d);
+      p.Pos[k] = float((0.5L * a + p.Speed[k]) * d + p.Pos[k]);
+      p.Speed[k] = float(p.Speed[k] + static_cast<long double>(a));
+      if (p.Pos[k] > LineBound) {
+        p.Pos[k] = LineBound;
+        p.Speed[k] = -p.Speed[k];
+      } else if (p.Pos[k] < -LineBound) {
+        p.Pos[k] = -LineBound;
+        p.Speed[k] = -p.Speed[k];
+      }
+    }
+}
+
+// Lines: a closed loop with the trail of its seven previous shapes, flat.
+
+TLinesSaver::TLinesSaver() { Mode2D = true; }
+
+void TLinesSaver::Initialize() {
+  TSaver::Initialize();
+  SpectrumC = 0;
+  std::memset(static_cast<void*>(Curves), 0, sizeof Curves);
+}
+
+void TLinesSaver::Step() { StepLineCurves(ElapsedTime, SpectrumC, Curves, LookAngleX, LookAngleY); }
+
+void TLinesSaver::Draw() {
+  glClear(GL_COLOR_BUFFER_BIT);
+  LineMaterial();
+  SetViewerSpotlight(*this);
+  glLoadIdentity();
+  glScalef(2.0f, 2.0f, 1.0f);
+  for (const TLineCurve& c : Curves) {
+    Color3(c.Color);
+    glBegin(GL_LINE_LOOP);
+    for (const TLinePoint& p : c.Points) glVertex3fv(p.Pos);
+    glEnd();
+  }
+}
+
+// Cube: a tumbling cube with a fixed colour at each corner, in depth.
+
+TCubeSaver::TCubeSaver() {
+  Mode2D = false;
+  LookAngleX = 0;
+  LookAngleY = 0;
+}
+
+void TCubeSaver::Step() { StepLineCurves(ElapsedTime, SpectrumC, Curves, LookAngleX, LookAngleY); }
+
+void TCubeSaver::Draw() {
+  glClear(GL_COLOR_BUFFER_BIT);
+  LineMaterial();
+  SetViewerSpotlight(*this);
+  glLoadIdentity();
+  glScalef(4.0f, 4.0f, 4.0f);
+  glRotatef(LookAngleX, 1, 0, 0);
+  glRotatef(LookAngleY, 0, 1, 0);
+  glRotatef(30.0f, 1, 0, 0);
+  for (const TCubeFace& f : CubeFaces) {
+    glNormal3f(f.Normal[0], f.Normal[1], f.Normal[2]);
+    glBegin(GL_QUADS);
+    for (const auto& c : f.Corners) {
+      Color3(CubeCornerColor(c));
+      glVertex3f(c[0], c[1], c[2]);
+    }
+    glEnd();
+  }
+}
+
+// Triangle: two tetrahedra spinning about different axes, flat once stepped.
+
+void TTriangleSaver::Step() {
+  Mode2D = true;
+  StepLineCurves(ElapsedTime, SpectrumC, Curves, LookAngleX, LookAngleY);
+}
+
+void TTriangleSaver::Draw() {
+  glClear(GL_COLOR_BUFFER_BIT);
+  glScalef(7.0f, 7.0f, 1.0f);
+  glTranslatef(0, 0, -5.0f);
+  glRotatef(2 * LookAngleX, 0, 1, 0);
+  glRotatef(LookAngleX, 0, 0, 1);
+  glRotatef(30.0f, 1, 0, 0);
+  DrawTetrahedron();
+  glLoadIdentity();
+  glScalef(7.0f, 7.0f, 1.0f);
+  glRotatef(LookAngleX, 1, 0, 0);
+  glRotatef(LookAngleY, 0, 1, 0);
+  glRotatef(30.0f, 1, 0, 0);
+  DrawTetrahedron();
+}

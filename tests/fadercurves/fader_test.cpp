@@ -1,0 +1,188 @@
+// The Fader on real pixels under both presentations: the blend of the pattern over the part of
+// the desktop under the window, the pattern order and its colours, the fade's triangle wave,
+// resizing, the animation switched off, and a window partly outside the captured desktop.
+#include "bitmap/effectmath.h"
+#include "savers/fader.h"
+#include "tests/fadercurves/fadercurves_test.h"
+
+namespace {
+struct FaderTest : BackBitmapTest {
+  TFaderSaver& Fader(int W = 48, int H = 32) { return static_cast<TFaderSaver&>(Start(smFader, W, H)); }
+  // One animated tick and its paint, as the window does them.
+  TFrame Tick(TFaderSaver& F) {
+    F.Step();
+    return Frame();
+  }
+
+  // The frame the Fader must show: the desktop (offset by the desktop's place on the screen)
+  // where it lies under the window, Base elsewhere, and the pattern over both with E.
+  void ExpectBlend(const TFrame& F, const TDBitmap& Pattern, TEffect E, int DX = 0, int DY = 0,
+                   TRgb Base = {0, 0, 0}) {
+    ASSERT_EQ(Pattern.Width(), F.W);
+    ASSERT_EQ(Pattern.Height(), F.H);
+    const TDBitmap& d = *DesktopBitmap;
+    int wrong = 0;
+    for (int y = 0; y < F.H; ++y)
+      for (int x = 0; x < F.W; ++x) {
+        const int sx = x - DX, sy = y - DY;
+        const bool onDesktop = sx >= 0 && sy >= 0 && sx < d.Width() && sy < d.Height();
+        const uint32_t under = Stored(onDesktop ? DesktopColor(sx, sy) : Base, OpenGL());
+        const uint32_t out = EffectPixelRef(E, under, Pattern.GetPixelAddr(x, y)->Value, erDown, ntSource);
+        if (!(F.At(x, y) == Shown(out, OpenGL())) && ++wrong <= 3)
+          ADD_FAILURE() << "pixel " << x << ", " << y << ": " << F.At(x, y) << " instead of " << Shown(out, OpenGL());
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+  void ExpectDesktopAlone(const TFrame& F) {
+    for (int y = 0; y < F.H; ++y)
+      for (int x = 0; x < F.W; ++x) ASSERT_EQ(F.At(x, y), DesktopColor(x, y)) << x << ", " << y;
+  }
+  // The pattern a cycle must show: GenerateRGB of pattern G with the Fader's colours.
+  static void Reference(TDBitmap& B, int W, int H, TGenFunc G) {
+    B.SetSize(W, H, clNone);
+    TColor c[4] = {0x0000FF, 0x00FF00, 0xFF0000, clBtnFace};
+    B.GenerateRGB(G, c, ef16);
+  }
+  static bool SamePixels(const TDBitmap& A, const TDBitmap& B) {
+    if (A.Width() != B.Width() || A.Height() != B.Height()) return false;
+    for (int y = 0; y < A.Height(); ++y)
+      for (int x = 0; x < A.Width(); ++x)
+        if ((A.GetPixelAddr(x, y)->Value & 0xFFFFFF) != (B.GetPixelAddr(x, y)->Value & 0xFFFFFF)) return false;
+    return true;
+  }
+};
+}  // namespace
+
+TEST(FaderWave, TriangleOfHalfPeriodSixteen) {
+  struct {
+    int32_t BmpI;
+    int E;
+  } cases[] = {{-1, 0}, {0, 1}, {14, 15}, {15, 16}, {16, 15}, {30, 1}, {31, 0}, {32, 1}, {47, 16}, {63, 0}};
+  for (auto c : cases) EXPECT_EQ(TFaderSaver::FadeEffect(c.BmpI), TEffect(ef00 + c.E)) << c.BmpI;
+}
+
+TEST_P(FaderTest, FirstFrameIsTheSpectrumAtOneSixteenthOverTheDesktop) {
+  MakeDesktop(64, 40);
+  TFaderSaver& f = Fader();
+  TFrame frame = Tick(f);
+  EXPECT_EQ(f.BmpX, 0);
+  TDBitmap spectrum;
+  Reference(spectrum, 48, 32, gfSpecHorz);
+  EXPECT_TRUE(SamePixels(*f.BmpRGB, spectrum));
+  ExpectBlend(frame, *f.BmpRGB, ef01);
+}
+
+TEST_P(FaderTest, EveryThirtySecondTickShowsTheDesktopAloneAndThePatternsComeInTurn) {
+  MakeDesktop(48, 32);
+  TFaderSaver& f = Fader();
+  for (int cycle = 0; cycle < 2; ++cycle) {
+    TFrame last;
+    for (int i = 0; i < 32; ++i) last = Tick(f);
+    EXPECT_EQ(f.BmpI % 32, 31);
+    ExpectDesktopAlone(last);
+  }
+  // Each cycle generated the next pattern: the second one was gfSpecVert.
+  EXPECT_EQ(f.BmpX, 1);
+  TDBitmap vert;
+  Reference(vert, 48, 32, gfSpecVert);
+  EXPECT_TRUE(SamePixels(*f.BmpRGB, vert));
+  // Halfway through a cycle the pattern covers the desktop completely.
+  TFrame half;
+  for (int i = 0; i < 16; ++i) half = Tick(f);
+  EXPECT_EQ(f.BmpI, 79);
+  ExpectBlend(half, *f.BmpRGB, ef16);
+}
+
+TEST_P(FaderTest, ResizingRegeneratesThePatternWithoutMovingOn) {
+  MakeDesktop(80, 60);
+  TFaderSaver& f = Fader();
+  for (int i = 0; i < 6; ++i) Tick(f);
+  ASSERT_EQ(f.BmpX, 0);
+  window->resize(0, 0, 72, 50);
+  TFrame frame = Frame();
+  EXPECT_EQ(f.BmpX, 0);
+  ASSERT_EQ(f.BmpRGB->Width(), 72);
+  TDBitmap spectrum;
+  Reference(spectrum, 72, 50, gfSpecHorz);
+  EXPECT_TRUE(SamePixels(*f.BmpRGB, spectrum));
+  ExpectBlend(frame, *f.BmpRGB, ef06);
+}
+
+TEST_P(FaderTest, PatternSixteenIsAPlainRedFieldBlendedByteForByte) {
+  MakeDesktop(48, 32);
+  TFaderSaver& f = Fader();
+  f.BmpX = 15;
+  f.BmpI = 31;
+  TFrame frame = Tick(f);  // a new cycle: pattern 16
+  EXPECT_EQ(f.BmpX, 16);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 48; ++x) ASSERT_EQ(f.BmpRGB->GetPixelAddr(x, y)->Value & 0xFFFFFF, 0xFF0000u);
+  ExpectBlend(frame, *f.BmpRGB, ef01);
+  // At full weight the field's bytes are the frame's: red when copied, and blue through OpenGL,
+  // which reads the back bitmap as red, green, blue.
+  f.BmpI = 46;
+  TFrame full = Tick(f);
+  const TRgb expected = OpenGL() ? TRgb{0, 0, 255} : TRgb{255, 0, 0};
+  EXPECT_EQ(full.At(0, 0), expected);
+  EXPECT_EQ(full.At(47, 31), expected);
+}
+
+TEST_P(FaderTest, WithoutAnimationTheDesktopShowsAlone) {
+  MakeDesktop(48, 32);
+  TFaderSaver& f = Fader();
+  DisplayParams[doAnimate].Num = 0;
+  for (int i = 0; i < 5; ++i) window->DTimerTimer();
+  EXPECT_EQ(f.BmpI, -1);
+  ExpectDesktopAlone(Frame());
+  // The pattern made before the first cycle is black.
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 48; ++x) ASSERT_EQ(f.BmpRGB->GetPixelAddr(x, y)->Value & 0xFFFFFF, 0u);
+  DisplayParams[doAnimate].Num = 1;
+  window->DTimerTimer();
+  EXPECT_EQ(f.BmpI, 0);
+}
+
+TEST_P(FaderTest, AWindowPartlyOutsideTheDesktopKeepsTheRestOfItsBackBitmap) {
+  // The desktop begins 10 pixels right of and 6 below the window's corner and ends inside it.
+  MakeDesktop(30, 20, 10, 6);
+  TFaderSaver& f = Fader();
+  const TRgb base{12, 34, 56};
+  window->BackBitmap().Bar(RGBAToColor(TRGBA(uint8_t(base.R), uint8_t(base.G), uint8_t(base.B), 0)), ef16);
+  f.BmpI = 30;  // the next tick shows the desktop alone
+  TFrame frame = Tick(f);
+  EXPECT_EQ(frame.At(0, 0), base);
+  EXPECT_EQ(frame.At(9, 30), base);
+  EXPECT_EQ(frame.At(40, 10), base);  // right of the desktop
+  EXPECT_EQ(frame.At(10, 6), DesktopColor(0, 0));
+  EXPECT_EQ(frame.At(39, 25), DesktopColor(29, 19));
+  // With the next cycle the pattern lies over both at 1/16.
+  ExpectBlend(Tick(f), *f.BmpRGB, ef01, 10, 6, base);
+}
+
+TEST_P(FaderTest, WithoutADesktopThePatternGoesOverTheBackBitmap) {
+  TFaderSaver& f = Fader();
+  window->BackBitmap().Bar(clBlack, ef16);
+  f.BmpX = 0;
+  f.BmpI = 46;
+  TFrame frame = Tick(f);  // the spectrum at weight 16
+  for (int y = 0; y < 32; y += 7)
+    for (int x = 0; x < 48; x += 5)
+      ASSERT_EQ(frame.At(x, y), Shown(f.BmpRGB->GetPixelAddr(x, y)->Value, OpenGL())) << x << ", " << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Presentations, FaderTest, ::testing::Values(prCopy, prOpenGL), PresentationName);
+
+TEST(FaderDesktop, TestPictureIsMadeOnlyWithoutADesktop) {
+  TTempDir dir;
+  ProvideRenderDesktop(96, 64);
+  ASSERT_TRUE(DesktopBitmap);
+  EXPECT_EQ(DesktopBitmap->Width(), 96);
+  EXPECT_EQ(DesktopRect.Right, 96);
+  EXPECT_EQ(DesktopRect.Bottom, 64);
+  // The red square at the top left, and the grid line through x = 64.
+  EXPECT_EQ(DesktopBitmap->GetPixelAddr(20, 20)->Value & 0xFFFFFF, 0xFF0000u);
+  TDBitmap* kept = DesktopBitmap.get();
+  ProvideRenderDesktop(10, 10);
+  EXPECT_EQ(DesktopBitmap.get(), kept);
+  DesktopBitmap.reset();
+}
