@@ -55,6 +55,7 @@ THeadlessGL::THeadlessGL(int Width, int Height) : FWidth(Width), FHeight(Height)
     FError = "no EGL configuration with RGBA and depth";
     return;
   }
+  FConfig = config;
   const EGLint surfaceAttribs[] = {EGL_WIDTH, Width, EGL_HEIGHT, Height, EGL_NONE};
   EGLSurface s = eglCreatePbufferSurface(d, config, surfaceAttribs);
   if (s == EGL_NO_SURFACE) {
@@ -92,6 +93,23 @@ bool THeadlessGL::MakeCurrent() {
   eglBindAPI(EGL_OPENGL_API);
   return eglMakeCurrent(static_cast<EGLDisplay>(FDisplay), static_cast<EGLSurface>(FSurface),
                         static_cast<EGLSurface>(FSurface), static_cast<EGLContext>(FContext));
+}
+
+bool THeadlessGL::Resize(int Width, int Height) {
+  if (!FValid || Width < 1 || Height < 1 || Width > MaxSize || Height > MaxSize) return false;
+  if (Width == FWidth && Height == FHeight) return true;
+  auto d = static_cast<EGLDisplay>(FDisplay);
+  const EGLint surfaceAttribs[] = {EGL_WIDTH, Width, EGL_HEIGHT, Height, EGL_NONE};
+  EGLSurface s = eglCreatePbufferSurface(d, static_cast<EGLConfig>(FConfig), surfaceAttribs);
+  if (s == EGL_NO_SURFACE) return false;
+  if (eglGetCurrentContext() == static_cast<EGLContext>(FContext))
+    eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  eglDestroySurface(d, static_cast<EGLSurface>(FSurface));
+  FSurface = s;
+  FWidth = Width;
+  FHeight = Height;
+  FValid = MakeCurrent();
+  return FValid;
 }
 
 void THeadlessGL::ReadPixels(std::vector<uint8_t>& RGBA) const {

@@ -19,6 +19,8 @@ class THeadlessGL {
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }
   bool MakeCurrent();
+  // A new pbuffer of another size for the same context: textures and display lists stay.
+  bool Resize(int Width, int Height);
   // Reads the frame as rows top-down, each pixel R, G, B, A.
   void ReadPixels(std::vector<uint8_t>& RGBA) const;
 
@@ -31,4 +33,5 @@ class THeadlessGL {
   void* FDisplay = nullptr;
   void* FContext = nullptr;
   void* FSurface = nullptr;
+  void* FConfig = nullptr;
 };

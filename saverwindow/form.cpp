@@ -19,6 +19,7 @@
 #include "platform/headlessgl.h"
 #include "saverwindow/app.h"
 #include "saverwindow/workarea.h"
+#include "platform/platform.h"
 #include "services/messages.h"
 
 bool WindowBackgroundTexture = true;
@@ -157,6 +158,7 @@ void TDForm::CreateGL() {
     if (shown()) FGLView->show();
   } else {
     FHeadless = std::make_unique<THeadlessGL>(std::max(1, w()), std::max(1, h()));
+    LogAdd("OpenGL context after " + std::to_string(MillisecondsSinceProcessStart()) + " ms", mlDebug);
     if (FHeadless->Valid()) {
       FFontBase = TGlyphFont::FormFont().BuildGLLists();
       FFontBaseValid = true;
@@ -216,9 +218,12 @@ bool TDForm::MakeCurrent() {
   }
   if (FHeadless) {
     if (FHeadless->Width() != std::max(1, w()) || FHeadless->Height() != std::max(1, h())) {
-      // The pbuffer has a fixed size: a new size needs a new context (and new font lists).
-      DestroyGL();
-      CreateGL();
+      // The pbuffer has a fixed size: a new size gets a new pbuffer for the same context, so the
+      // saver's textures and the font lists stay; only when that fails does a new context come.
+      if (!FHeadless->Resize(std::max(1, w()), std::max(1, h()))) {
+        DestroyGL();
+        CreateGL();
+      }
     }
     return FHeadless && FHeadless->Valid() && FHeadless->MakeCurrent();
   }
