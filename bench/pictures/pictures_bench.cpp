@@ -3,8 +3,9 @@
 // shown picture's display time to the new picture fully on screen. Reported per change: the
 // longest frame (Step and paint with glFinish; goal under 60 ms), the change's duration and its
 // frame count. The peer is the same change with the picture read on the main thread at the
-// moment the change needs it (the Part's way: decode, reduce, convert in one frame), and the
-// bare decode of the whole picture by the bitmap layer. Run without DISPLAY.
+// moment the change needs it (load, reduce and convert in one frame, as a slideshow without a
+// worker would), and the bare decode of the whole picture by the bitmap layer. Run without
+// DISPLAY.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 

@@ -239,8 +239,9 @@ TEST_F(LabyrinthTest, FrameShowsTheMazeAndTheCachedSceneMatchesTheLoop) {
     EXPECT_LE(sent.Sides, 2 * walls) << t;
     EXPECT_LE(sent.Tops, walls);
     // Lit, the colours are worked out per corner and blended across each quad along one of its
-    // diagonals; OpenGL leaves the choice to the driver, and Mesa splits a quad sent on its own
-    // and a quad in a vertex array differently. That shifts shades by a few steps, no more.
+    // diagonals; OpenGL leaves the choice to the driver, and Mesa does not always pick the same
+    // diagonal for a quad sent on its own as for one drawn from a vertex array. That shifts
+    // shades by a few steps, no more.
     DisplayParams[doLights].Num = 1;
     s.CellDrawing = cdImmediate;
     loop = w.Frame();
