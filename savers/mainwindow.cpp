@@ -15,6 +15,7 @@
 #include "saverwindow/ini_widgets.h"
 #include "saverwindow/runmode.h"
 #include "savers/displayoptions.h"
+#include "savers/pictures.h"
 #include "services/messages.h"
 #include "services/translate.h"
 
@@ -101,6 +102,9 @@ TfMain::~TfMain() {
   DesktopBitmap.reset();
   desktopConverted = false;
   windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
+  // The picture list is shared by the windows: the last one frees it (the Pictures savers have
+  // saved it already).
+  if (windows.empty()) FreePicturesFileList();
   for (auto& w : SaverWindows)
     if (w == this) w = nullptr;
 }
