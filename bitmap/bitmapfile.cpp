@@ -1,5 +1,6 @@
 // Picture files: LoadFromFileEx and SaveToFileEx over the program's file layer, the own BMP
 // reader's file step, the save dialog, the clipboard and the "Form" texture.
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,7 +83,7 @@ bool TDBitmap::LoadFromFileEx(const std::string& FileName) {
 #ifdef PLURIX_HAVE_FILE_LAYER
   try {
     while (!FileExists(FullDir(FileName)))
-      if (!IOErrorRetry(FileName, ErrorCodeText(3))) return false;
+      if (!IOErrorRetry(FileName, ErrorCodeText(ENOENT))) return false;
     std::string ext = ExtensionOf(FileName);
     TReadBuffer buffer;
     std::string& bytes = buffer.Bytes;

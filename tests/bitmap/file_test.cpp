@@ -33,7 +33,7 @@ TEST(PictureFiles, ErrorsAreReported) {
   TDBitmap b;
   EXPECT_FALSE(b.LoadFromFileEx(dir.File("missing.png")));
   ASSERT_EQ(answers.Shown.size(), 2u);
-  EXPECT_NE(answers.Shown[0].Text.find("Error Code 3"), std::string::npos);
+  EXPECT_NE(answers.Shown[0].Text.find("Error Code 2 - No such file or directory"), std::string::npos);
   dir.Write("short.bmp", std::string("BM") + std::string(51, '\0'));
   EXPECT_FALSE(b.LoadFromFileEx(dir.File("short.bmp")));
   EXPECT_NE(answers.Shown.back().Text.find("File is truncated."), std::string::npos);
