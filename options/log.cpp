@@ -1,7 +1,11 @@
 // TLog: the tab-separated log file with levels, rotation and the old-format takeover.
 #include "options/log.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <ctime>
@@ -65,7 +69,11 @@ TLog::TLog(const std::string& FileName, TMessageLevel LogLevel, bool DirectWrite
       opened = OpenFile(name);
     }
   }
-  if (opened && FFile->FileSize() == 0) FFile->Writeln(HeaderLine);
+  if (opened && FFile->FileSize() == 0) {
+    FFile->Writeln(HeaderLine);
+    FFile->WriteOut();
+  }
+  if (opened) FAppendFd = open(FullDir(FFileName).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (!opened) FFile.reset();
   FWriting = false;
   Add(std::string("Started Version ") + ProductVersion, mlInformation);
@@ -86,6 +94,8 @@ bool TLog::OpenFile(const std::string& Name) {
 TLog::~TLog() {
   Add("Finished", mlInformation);
   Flush();
+  if (FAppendFd >= 0) close(FAppendFd);
+  FAppendFd = -1;
   if (FFile && FFile->IsOpen()) {
     FWriting = true;
     FFile->Close(true);
@@ -108,8 +118,18 @@ void TLog::Add(double LogTime, const std::string& Line, TMessageLevel Level) {
 
 void TLog::WriteLine(const std::string& Line) {
   FWriting = true;
-  FFile->WriteNoConversion(Line);
-  FFile->WriteOut();
+  if (FAppendFd >= 0) {
+    size_t done = 0;
+    while (done < Line.size()) {
+      ssize_t n = write(FAppendFd, Line.data() + done, Line.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+  } else {
+    FFile->WriteNoConversion(Line);
+    FFile->WriteOut();
+  }
   FWriting = false;
 }
 
@@ -121,7 +141,10 @@ void TLog::Flush() {
     WriteLine(d);
   } else {
     FWriting = true;
-    FFile->FlushFileBuffers();
+    if (FAppendFd >= 0)
+      fsync(FAppendFd);
+    else
+      FFile->FlushFileBuffers();
     FWriting = false;
   }
 }

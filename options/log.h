@@ -33,6 +33,9 @@ class TLog : public TLogger {
   std::string FData;
   std::string FFileName;
   std::unique_ptr<TFile> FFile;
+  // Lines go through a descriptor opened for appending: every write lands at the end of the
+  // file, so several processes sharing one log never write over each other's lines.
+  int FAppendFd = -1;
   bool FDirectWrite;
   TMessageLevel FLoggingLevel;
   bool FWriting = false;

@@ -84,22 +84,8 @@ void MakeTestDesktop(TDBitmap& Bmp, int32_t Width, int32_t Height) {
 
 void ProvideRenderDesktop(int32_t Width, int32_t Height) {
   if (DesktopBitmap) return;
-  TRect r;
-  std::vector<uint32_t> px;
+  if (CaptureDesktopBitmap()) return;
   auto bmp = std::make_unique<TDBitmap>();
-  if (HasDisplay() && CaptureScreen(r, px) && r.Width() > 0 && r.Height() > 0) {
-    bmp->SetSize(r.Width(), r.Height(), clNone);
-    if (bmp->Width() == r.Width()) {
-      for (int32_t y = 0; y < r.Height(); ++y) {
-        const uint32_t* s = &px[size_t(y) * size_t(r.Width())];
-        uint32_t* d = reinterpret_cast<uint32_t*>(bmp->GetPixelAddr(0, y));
-        for (int32_t x = 0; x < r.Width(); ++x) d[x] = s[x];
-      }
-      DesktopBitmap = std::move(bmp);
-      DesktopRect = r;
-      return;
-    }
-  }
   MakeTestDesktop(*bmp, Width, Height);
   DesktopBitmap = std::move(bmp);
   DesktopRect = {0, 0, Width, Height};

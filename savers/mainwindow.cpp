@@ -46,6 +46,23 @@ int MonitorCount() { return ApplicationHasDisplay() ? std::max(1, Fl::screen_cou
 std::vector<TfMain*> AllSaverWindows() { return windows; }
 void SetDisplayOptionsDialog(std::function<void(TfMain&)> Show) { optionsDialog = std::move(Show); }
 
+bool CaptureDesktopBitmap() {
+  TRect r;
+  std::vector<uint32_t> px;
+  if (!HasDisplay() || !CaptureScreen(r, px) || r.Width() <= 0 || r.Height() <= 0) return false;
+  auto bmp = std::make_unique<TDBitmap>();
+  bmp->SetSize(r.Width(), r.Height(), clNone);
+  if (bmp->Width() != r.Width()) return false;
+  for (int y = 0; y < r.Height(); ++y) {
+    // 0x00RRGGBB words are B, G, R, 0 bytes: the bitmap's own order.
+    std::copy_n(&px[size_t(y) * size_t(r.Width())], size_t(r.Width()),
+                reinterpret_cast<uint32_t*>(bmp->GetPixelAddr(0, y)));
+  }
+  DesktopBitmap = std::move(bmp);
+  DesktopRect = r;
+  return true;
+}
+
 void ShutdownMonitor(bool Off) {
   MonitorOff = Off;
   for (TfMain* w : windows) w->DTimer.SetEnabled(!Off);

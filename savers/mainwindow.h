@@ -75,6 +75,8 @@ extern TfMain* SaverWindows[8];
 // The desktop copied before the saver windows open in run mode, and where it came from.
 extern std::unique_ptr<TDBitmap> DesktopBitmap;
 extern TRect DesktopRect;
+// Copies the screen into DesktopBitmap and DesktopRect; false (and nothing changed) without one.
+bool CaptureDesktopBitmap();
 // The major version of the system as the password rules see it (6: the desktop asks itself).
 inline constexpr int SystemMajorVersion = 6;
 // Tick count when the program started (the overlay's run time).

@@ -3,9 +3,6 @@
 #include "shell/saverrun.h"
 
 #include <FL/Fl.H>
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,20 +17,11 @@
 #include "services/messages.h"
 #include "shell/frame.h"
 #include "shell/optionsdialog_hook.h"
+#include "shell/stopsignals.h"
 
 namespace {
-int signalPipe[2] = {-1, -1};
-
-extern "C" void OnSignal(int) {
-  char c = 1;
-  ssize_t r = write(signalPipe[1], &c, 1);
-  (void)r;
-}
-
-void SignalArrived(int fd, void*) {
-  char buf[16];
-  while (read(fd, buf, sizeof buf) > 0) {
-  }
+void SignalArrived(int, void*) {
+  DrainStopSignals();
   LogAdd("Closing on a signal", mlInformation);
   // The main window closes all others and every window saves its settings.
   if (SaverWindows[0])
@@ -43,30 +31,12 @@ void SignalArrived(int fd, void*) {
 }
 
 void InstallSignals() {
-  if (signalPipe[0] >= 0) return;
-  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  struct sigaction sa {};
-  sa.sa_handler = OnSignal;
-  sigemptyset(&sa.sa_mask);
-  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &sa, nullptr);
-  Fl::add_fd(signalPipe[0], FL_READ, SignalArrived);
+  static bool watched = false;
+  if (watched || !InstallStopSignals()) return;
+  watched = true;
+  Fl::add_fd(StopSignalFd(), FL_READ, SignalArrived);
 }
 
-void CaptureDesktop() {
-  TRect r;
-  std::vector<uint32_t> px;
-  if (!CaptureScreen(r, px)) return;
-  auto bmp = std::make_unique<TDBitmap>();
-  bmp->SetSize(r.Width(), r.Height(), clNone);
-  if (bmp->Width() != r.Width()) return;
-  for (int y = 0; y < r.Height(); ++y) {
-    // 0x00RRGGBB words are B, G, R, 0 bytes: the bitmap's own order.
-    std::copy_n(&px[size_t(y) * size_t(r.Width())], size_t(r.Width()),
-                reinterpret_cast<uint32_t*>(bmp->GetPixelAddr(0, y)));
-  }
-  DesktopBitmap = std::move(bmp);
-  DesktopRect = r;
-}
 }  // namespace
 
 int SaverWindowCountFor(int Monitors, bool OnAllMonitors) {
@@ -86,7 +56,7 @@ void RunSaverWindows() {
     RunOptionsDialog("Display Options", DisplayOptions, DisplayOptionCount, DisplayParams,
                      [&Window](int32_t Index) { Window.DisplayOptionChanged(Index); });
   });
-  if (RunMode == rmExecuteSaver) CaptureDesktop();
+  if (RunMode == rmExecuteSaver) CaptureDesktopBitmap();
   // The display options decide the number of windows; they are read before the first window.
   InitDisplayOptions();
   if (MainIni) RWDisplayOptions(*MainIni, false);

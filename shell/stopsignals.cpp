@@ -1,4 +1,4 @@
-// The self-pipe behind the stop signals of the hack and the idle watcher.
+// The self-pipe behind the stop signals.
 #include "shell/stopsignals.h"
 
 #include <fcntl.h>
@@ -31,4 +31,12 @@ bool WaitForStop(int Ms) {
   if (stopPipe[0] < 0) return false;
   pollfd p{stopPipe[0], POLLIN, 0};
   return poll(&p, 1, std::max(0, Ms)) > 0;
+}
+
+int StopSignalFd() { return stopPipe[0]; }
+
+void DrainStopSignals() {
+  char buf[16];
+  while (stopPipe[0] >= 0 && read(stopPipe[0], buf, sizeof buf) > 0) {
+  }
 }

@@ -102,6 +102,18 @@ struct TXSession {
   }
 };
 
+// The first frame's time from process start, as the program logs it at debug level; -1 when
+// none came within ten seconds.
+int FirstFrameMs(TXSession& X) {
+  for (int i = 0; i < 1000; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::string log = X.Log();
+    size_t p = log.find("First frame after ");
+    if (p != std::string::npos) return std::atoi(log.c_str() + p + 18);
+  }
+  return -1;
+}
+
 void Stop(pid_t pid) {
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
@@ -135,13 +147,7 @@ static void BM_StartToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     fs::remove_all(x.Home + "/.config/Plurix/PlurixSaver/Log");
     pid_t pid = x.Start({"/s", "/Log=Debug"});
-    int ms = -1;
-    for (int i = 0; i < 500 && ms < 0; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      std::string log = x.Log();
-      size_t p = log.find("First frame after ");
-      if (p != std::string::npos) ms = std::atoi(log.c_str() + p + 18);
-    }
+    int ms = FirstFrameMs(x);
     Stop(pid);
     if (ms < 0) {
       state.SkipWithError("no first frame");
@@ -174,13 +180,7 @@ static void BM_HackStartToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     fs::remove_all(x.Home + "/.config/Plurix/PlurixSaver/Log");
     pid_t pid = x.Start({"--root", "--window-id", id, "--saver", "Clock", "/Log=Debug"});
-    int ms = -1;
-    for (int i = 0; i < 500 && ms < 0; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      std::string log = x.Log();
-      size_t p = log.find("First frame after ");
-      if (p != std::string::npos) ms = std::atoi(log.c_str() + p + 18);
-    }
+    int ms = FirstFrameMs(x);
     Stop(pid);
     if (ms < 0) {
       state.SkipWithError("no first frame");

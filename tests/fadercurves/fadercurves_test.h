@@ -56,10 +56,7 @@ struct BackBitmapTest : ::testing::TestWithParam<TPresentation> {
 
   void SetUp() override {
     RunMode = rmExecuteSaver;
-    std::string err;
-    InitializePaths(err);
-    MainIniFileName = dir.File("test.ini");
-    CreateMainIni();
+    OpenTestSettings(dir);
   }
   void TearDown() override {
     window.reset();

@@ -60,10 +60,7 @@ struct GLSaverTest : ::testing::Test {
 
   void SetUp() override {
     RunMode = rmExecuteSaver;
-    std::string err;
-    InitializePaths(err);
-    MainIniFileName = dir.File("test.ini");
-    CreateMainIni();
+    OpenTestSettings(dir);
   }
   void TearDown() override {
     window.reset();

@@ -37,11 +37,7 @@ struct LabyrinthTest : ::testing::Test {
   TTempDir dir;
   void SetUp() override {
     RunMode = rmExecuteSaver;
-    std::string err;
-    InitializePaths(err);
-    GraphDir = std::string(PLURIX_BINARY_DIR) + "/Graphics/";
-    MainIniFileName = dir.File("test.ini");
-    CreateMainIni();
+    OpenTestSettings(dir, tgBuilt);
     // The window seeds the generator afresh when it is created: lock the seed so that every run
     // builds the same mazes.
     LockRandomSeed(true, 77);

@@ -56,6 +56,27 @@ TEST(Log, HeaderLevelsAndFinish) {
   EXPECT_EQ(text.find(";Local", 10), std::string::npos);  // one header only
 }
 
+// Two programs logging into one file at the same time (the idle watcher and the saver it
+// started): every line of both arrives, none written over another.
+TEST(Log, TwoWritersKeepEveryLine) {
+  TTempDir dir;
+  std::filesystem::create_directories(dir.File("Log"));
+  {
+    TLog a(dir.File("Log/x.log"), mlInformation, true);
+    TLog b(dir.File("Log/x.log"), mlInformation, true);
+    for (int i = 0; i < 50; ++i) {
+      a.Add("a" + std::to_string(i), mlInformation);
+      b.Add("b" + std::to_string(i), mlInformation);
+    }
+  }
+  std::string text = dir.Read("Log/x.log");
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_NE(text.find("\ta" + std::to_string(i) + "\r\n"), std::string::npos) << i;
+    EXPECT_NE(text.find("\tb" + std::to_string(i) + "\r\n"), std::string::npos) << i;
+  }
+  EXPECT_EQ(text.find(";Local", 10), std::string::npos);
+}
+
 TEST(Log, NumberedFallbackNames) {
   TTempDir dir;
   std::filesystem::create_directories(dir.File("L"));

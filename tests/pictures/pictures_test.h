@@ -60,10 +60,7 @@ struct PicturesFixture : ::testing::Test {
   TTempDir dir;
   TScriptedAnswers answers;  // messages are answered (and recorded) without a display
   void SetUp() override {
-    std::string err;
-    InitializePaths(err);
-    MainIniFileName = dir.File("test.ini");
-    CreateMainIni();
+    OpenTestSettings(dir);
   }
   void TearDown() override { FreeMainIni(); }
   // A folder under the test's folder, made with its parents; ends with "/".

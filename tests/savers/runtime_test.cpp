@@ -50,10 +50,7 @@ struct RuntimeTest : ::testing::Test {
   void SetUp() override {
     SetTickSource([this] { return tick; });
     RunMode = rmExecuteSaver;
-    std::string err;
-    InitializePaths(err);
-    MainIniFileName = dir.File("test.ini");
-    CreateMainIni();
+    OpenTestSettings(dir);
   }
   void TearDown() override {
     FreeMainIni();

@@ -32,7 +32,8 @@ TEST(SaverRunX11, TwoMonitorsTwoWindowsEscapeClosesAll) {
   // Not the first run (no options dialog), and one window per monitor.
   dir.Write("home/.config/Plurix/PlurixSaver/PlurixSaver.ini",
             "[Display Options]\r\nOnAllMonitors=1\r\nStartupSaver=Same As Last Time\r\n\r\n[fMain]\r\n"
-            "SaverMode=smClock\r\n\r\n[Global Options]\r\nShowSplashScreenWhenApplicationStarts=0\r\n");
+            "SaverMode=smClock\r\n\r\n[fMain_1]\r\nSaverMode=smClock\r\n\r\n[Global Options]\r\n"
+            "ShowSplashScreenWhenApplicationStarts=0\r\n");
   int pid = SpawnProgram({"/s"}, dir.File("out.txt"));
   ASSERT_GT(pid, 0);
   int windows = 0;
@@ -44,7 +45,8 @@ TEST(SaverRunX11, TwoMonitorsTwoWindowsEscapeClosesAll) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   std::string shot = dir.File("shot.png");
   ASSERT_EQ(system(("/usr/bin/import -window root " + shot + " 2>/dev/null").c_str()), 0);
-  // Both halves show a picture (the Clock's white marks and coloured hands on black).
+  // Both halves show a picture (the Clock's white marks and coloured hands on black; both
+  // windows keep the Clock, so neither is a black Blank with only the information lines).
   std::string stats = "/usr/bin/convert " + shot +
                       " -crop 640x720+0+0 -format '%[fx:mean]' info: && echo && /usr/bin/convert " + shot +
                       " -crop 640x720+640+0 -format '%[fx:mean]' info:";

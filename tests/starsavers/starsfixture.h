@@ -38,11 +38,7 @@ struct StarsTest : ::testing::Test {
   TTempDir dir;
   void SetUp() override {
     RunMode = rmExecuteSaver;
-    std::string err;
-    InitializePaths(err);
-    GraphDir = std::string(PLURIX_BINARY_DIR) + "/Graphics/";
-    MainIniFileName = dir.File("test.ini");
-    CreateMainIni();
+    OpenTestSettings(dir, tgBuilt);
     SetRandSeed(1234);
   }
   void TearDown() override {

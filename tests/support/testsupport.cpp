@@ -1,6 +1,9 @@
 // Temporary folders, scripted dialog answers and program runs for the tests.
 #include "testsupport.h"
 
+#include "options/inifile.h"
+#include "options/paths.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -205,4 +208,12 @@ TPrivateXServer::~TPrivateXServer() {
     unsetenv("DISPLAY");
   else
     setenv("DISPLAY", FOldDisplay.c_str(), 1);
+}
+
+void OpenTestSettings(const TTempDir& Dir, TTestGraphics Graphics) {
+  std::string err;
+  InitializePaths(err);
+  if (Graphics == tgBuilt) GraphDir = std::string(PLURIX_BINARY_DIR) + "/Graphics/";
+  MainIniFileName = Dir.File("test.ini");
+  CreateMainIni();
 }

@@ -60,3 +60,8 @@ class TPrivateXServer {
   int FPid = -1;
   std::string FOldDisplay;
 };
+
+// Paths and a settings file ("test.ini" in Dir) for tests that create saver windows; the
+// pictures the build generates are used with tgBuilt. FreeMainIni ends it.
+enum TTestGraphics { tgInstalled, tgBuilt };
+void OpenTestSettings(const TTempDir& Dir, TTestGraphics Graphics = tgInstalled);
