@@ -300,19 +300,7 @@ void TPicturesSaver::Draw() {
   // Nothing to show until the first picture is in place.
   if (!FHavePicture) return;
   glEnable(GL_COLOR_MATERIAL);
-  LightPosition[0] = UserX;
-  LightPosition[1] = UserY;
-  LightPosition[2] = UserZ;
-  glEnable(GL_LIGHT0);
-  glLightfv(GL_LIGHT0, GL_AMBIENT, LightAmbient);
-  glLightfv(GL_LIGHT0, GL_DIFFUSE, LightDiffuse);
-  glLightfv(GL_LIGHT0, GL_SPECULAR, LightSpecular);
-  glLightfv(GL_LIGHT0, GL_POSITION, LightPosition);
-  glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 60);
-  LightSpotDirection[0] = std::sin(UserAngleXZ);
-  LightSpotDirection[1] = UserAngleY;
-  LightSpotDirection[2] = -std::cos(UserAngleXZ);
-  glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, LightSpotDirection);
+  SetViewerSpotlight(*this);
   glLoadIdentity();
   glColor3ub(255, 255, 255);
   glEnable(GL_TEXTURE_2D);

@@ -106,19 +106,7 @@ void TSaver::DrawAll() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     if (On(doUseReflector)) {
-      glEnable(GL_LIGHT1);
-      LightPosition[0] = UserX;
-      LightPosition[1] = UserY;
-      LightPosition[2] = UserZ;
-      glLightfv(GL_LIGHT1, GL_AMBIENT, LightAmbient);
-      glLightfv(GL_LIGHT1, GL_DIFFUSE, LightDiffuse);
-      glLightfv(GL_LIGHT1, GL_SPECULAR, LightSpecular);
-      glLightfv(GL_LIGHT1, GL_POSITION, LightPosition);
-      glLightf(GL_LIGHT1, GL_SPOT_CUTOFF, 10.0f);
-      LightSpotDirection[0] = std::sin(UserAngleXZ);
-      LightSpotDirection[1] = UserAngleY;
-      LightSpotDirection[2] = -std::cos(UserAngleXZ);
-      glLightfv(GL_LIGHT1, GL_SPOT_DIRECTION, LightSpotDirection);
+      SetSpotlight(*this, GL_LIGHT1, 10.0f);
     } else {
       glDisable(GL_LIGHT1);
     }
@@ -238,21 +226,23 @@ void DrawTetrahedron() {
   glEnd();
 }
 
-void SetViewerSpotlight(const TSaver& S) {
+void SetSpotlight(const TSaver& S, unsigned Light, float Cutoff) {
+  glEnable(Light);
   LightPosition[0] = S.UserX;
   LightPosition[1] = S.UserY;
   LightPosition[2] = S.UserZ;
-  glEnable(GL_LIGHT0);
-  glLightfv(GL_LIGHT0, GL_AMBIENT, LightAmbient);
-  glLightfv(GL_LIGHT0, GL_DIFFUSE, LightDiffuse);
-  glLightfv(GL_LIGHT0, GL_SPECULAR, LightSpecular);
-  glLightfv(GL_LIGHT0, GL_POSITION, LightPosition);
-  glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 60.0f);
+  glLightfv(Light, GL_AMBIENT, LightAmbient);
+  glLightfv(Light, GL_DIFFUSE, LightDiffuse);
+  glLightfv(Light, GL_SPECULAR, LightSpecular);
+  glLightfv(Light, GL_POSITION, LightPosition);
+  glLightf(Light, GL_SPOT_CUTOFF, Cutoff);
   LightSpotDirection[0] = std::sin(S.UserAngleXZ);
   LightSpotDirection[1] = S.UserAngleY;
   LightSpotDirection[2] = -std::cos(S.UserAngleXZ);
-  glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, LightSpotDirection);
+  glLightfv(Light, GL_SPOT_DIRECTION, LightSpotDirection);
 }
+
+void SetViewerSpotlight(const TSaver& S) { SetSpotlight(S, GL_LIGHT0, 60.0f); }
 
 void CreateSaver(TSaverMode Mode, TfMain& Window) {
   Window.Saver.reset();

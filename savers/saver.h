@@ -61,6 +61,8 @@ class TSaver {
 void DrawTetrahedron();
 // The viewer spotlight on GL_LIGHT0 along the viewing direction of a saver.
 void SetViewerSpotlight(const TSaver& Saver);
+// The same for any light (an OpenGL light name) and cone.
+void SetSpotlight(const TSaver& Saver, unsigned Light, float Cutoff);
 
 // A saver unit registers its class for its mode with a static object of this type:
 //   static TSaverRegistration reg(smClock, [] { return std::unique_ptr<TSaver>(new TClockSaver); });
