@@ -8,34 +8,9 @@
 #include <jpeglib.h>
 
 #include "bitmap/codec.h"
+#include "bitmap/jpegdecompress.h"
 
 namespace {
-// libjpeg reports errors through error_exit; ours jumps back to the holder that owns the
-// decompressor, which then throws like every other decoder.
-struct TJpegError {
-  jpeg_error_mgr Mgr;
-  jmp_buf Jump;
-  char Message[JMSG_LENGTH_MAX];
-};
-void ErrorExit(j_common_ptr c) {
-  auto* e = reinterpret_cast<TJpegError*>(c->err);
-  c->err->format_message(c, e->Message);
-  longjmp(e->Jump, 1);
-}
-void Silent(j_common_ptr, int) {}
-
-struct TJpegDecompress {
-  jpeg_decompress_struct Info;
-  TJpegError Err;
-  TJpegDecompress() {
-    Info.err = jpeg_std_error(&Err.Mgr);
-    Err.Mgr.error_exit = ErrorExit;
-    Err.Mgr.emit_message = Silent;  // warnings (a truncated stream) are not errors: the rest stays grey
-    jpeg_create_decompress(&Info);
-    Info.mem->max_memory_to_use = long(PictureLimits().MaxPixels) * 8 + (64 << 20);
-  }
-  ~TJpegDecompress() { jpeg_destroy_decompress(&Info); }
-};
 struct TJpegCompress {
   jpeg_compress_struct Info;
   TJpegError Err;
@@ -43,8 +18,8 @@ struct TJpegCompress {
   unsigned long Size = 0;
   TJpegCompress() {
     Info.err = jpeg_std_error(&Err.Mgr);
-    Err.Mgr.error_exit = ErrorExit;
-    Err.Mgr.emit_message = Silent;
+    Err.Mgr.error_exit = JpegErrorExit;
+    Err.Mgr.emit_message = JpegSilent;
     jpeg_create_compress(&Info);
   }
   ~TJpegCompress() {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bitmap/codec.h"
+#include "bitmap/jpegdecompress.h"
 #include "core/strings.h"
 #include "platform/platform.h"
 
@@ -76,33 +77,8 @@ bool ReadFileBytes(const std::string& FileName, std::string& Bytes, std::string&
 }
 
 // ---- Scaled JPEG decoding -------------------------------------------------------------------
-struct TJpegErr {
-  jpeg_error_mgr Mgr;
-  jmp_buf Jump;
-  char Message[JMSG_LENGTH_MAX];
-};
-void JpegErrorExit(j_common_ptr c) {
-  auto* e = reinterpret_cast<TJpegErr*>(c->err);
-  c->err->format_message(c, e->Message);
-  longjmp(e->Jump, 1);
-}
-void JpegSilent(j_common_ptr, int) {}
-
-struct TJpegReader {
-  jpeg_decompress_struct Info;
-  TJpegErr Err;
-  TJpegReader() {
-    Info.err = jpeg_std_error(&Err.Mgr);
-    Err.Mgr.error_exit = JpegErrorExit;
-    Err.Mgr.emit_message = JpegSilent;
-    jpeg_create_decompress(&Info);
-    Info.mem->max_memory_to_use = long(PictureLimits().MaxPixels) * 8 + (64 << 20);
-  }
-  ~TJpegReader() { jpeg_destroy_decompress(&Info); }
-};
-
 // The steps that may jump, free of objects with destructors.
-bool JpegHeader(TJpegReader& J, std::string_view Bytes, std::string& Error) {
+bool JpegHeader(TJpegDecompress& J, std::string_view Bytes, std::string& Error) {
   if (setjmp(J.Err.Jump)) {
     Error = J.Err.Message;
     return false;
@@ -111,7 +87,7 @@ bool JpegHeader(TJpegReader& J, std::string_view Bytes, std::string& Error) {
   jpeg_read_header(&J.Info, TRUE);
   return true;
 }
-bool JpegStart(TJpegReader& J, unsigned Denominator, std::string& Error) {
+bool JpegStart(TJpegDecompress& J, unsigned Denominator, std::string& Error) {
   if (setjmp(J.Err.Jump)) {
     Error = J.Err.Message;
     return false;
@@ -122,7 +98,7 @@ bool JpegStart(TJpegReader& J, unsigned Denominator, std::string& Error) {
   jpeg_start_decompress(&J.Info);
   return true;
 }
-bool JpegRows(TJpegReader& J, JSAMPROW* Rows, std::string& Error) {
+bool JpegRows(TJpegDecompress& J, JSAMPROW* Rows, std::string& Error) {
   if (setjmp(J.Err.Jump)) {
     Error = J.Err.Message;
     return false;
@@ -137,7 +113,7 @@ bool JpegRows(TJpegReader& J, JSAMPROW* Rows, std::string& Error) {
 // (and nothing set) when the picture needs no scaling or is not one this path handles (CMYK):
 // the codec table's decoder then reads it whole.
 bool DecodeScaledJpeg(std::string_view Bytes, TLoadedPicture& R) {
-  TJpegReader j;
+  TJpegDecompress j;
   std::string error;
   if (!JpegHeader(j, Bytes, error)) return false;
   if (j.Info.jpeg_color_space == JCS_CMYK || j.Info.jpeg_color_space == JCS_YCCK) return false;
