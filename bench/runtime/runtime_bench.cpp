@@ -1,4 +1,5 @@
-// Saver runtime figures: per-frame time of Blank and Clock at 1920 × 1080 through the render
+// Saver runtime figures (the Time column of the frame benchmarks is the wall time of one frame):
+// per-frame time of Blank and Clock at 1920 × 1080 through the render
 // path (headless EGL), the time from process start to the first frame of "/s" under Xvfb, and
 // the processor share of "/s" with the Blank saver at the default 25 ticks per second.
 #include <benchmark/benchmark.h>
@@ -45,8 +46,6 @@ void FrameTime(benchmark::State& state, TSaverMode mode) {
     if (!w.RenderFrame(rgba)) state.SkipWithError("no OpenGL");
     benchmark::DoNotOptimize(rgba.data());
   }
-  state.counters["ms_per_frame"] = benchmark::Counter(double(state.iterations()) / 1000.0,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   w.Closing = true;
   SetPerformanceCounterSource(nullptr, 0);
 }
