@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <vector>
 
 #include "core/version.h"
@@ -90,7 +91,8 @@ struct TList {
 
 // Finds the one program list; false with Error when there is none, more than one, or it never
 // ends.
-bool FindList(const std::vector<TLine>& Lines, const std::string& File, TList& List, std::string& Error) {
+bool FindList(const std::vector<TLine>& Lines, const std::string& File, TList& List, std::string& Error,
+              bool* NoList = nullptr) {
   if (File.size() > kMaxPreferencesSize) {
     Error = "the file is larger than 4 MB";
     return false;
@@ -119,6 +121,7 @@ bool FindList(const std::vector<TLine>& Lines, const std::string& File, TList& L
     }
   }
   if (found == 0) Error = "it has no program list";
+  if (NoList) *NoList = found == 0;
   if (found > 1) Error = "it has more than one program list";
   return found == 1;
 }
@@ -244,7 +247,7 @@ TProgramListEdit AddProgramListEntry(const std::string& File, const std::string&
   TProgramListEdit r;
   std::vector<TLine> lines = SplitLines(File);
   TList list;
-  if (!FindList(lines, File, list, r.Error)) {
+  if (!FindList(lines, File, list, r.Error, &r.NoList)) {
     r.Result = plMalformed;
     return r;
   }
@@ -282,7 +285,7 @@ TProgramListEdit RemoveProgramListEntries(const std::string& File, const std::st
   TProgramListEdit r;
   std::vector<TLine> lines = SplitLines(File);
   TList list;
-  if (!FindList(lines, File, list, r.Error)) {
+  if (!FindList(lines, File, list, r.Error, &r.NoList)) {
     r.Result = plMalformed;
     return r;
   }
@@ -349,6 +352,26 @@ std::string XScreenSaverConfigDir() {
   return IncludeTrailingSlash(dir.empty() ? std::string("/usr/share/xscreensaver/config") : dir);
 }
 
+namespace {
+// Reads the preferences file, applies Edit and writes the result when it changed; a file that
+// cannot be read with certainty is reported (unless AllowNoList and it merely has no list).
+void EditPreferences(const std::string& Prefs, const std::function<TProgramListEdit(const std::string&)>& Edit,
+                     bool AllowNoList, const std::string& Done) {
+  std::string text, error;
+  TProgramListEdit e;
+  if (!ReadSmallFile(Prefs, text, error)) {
+    e.Result = plMalformed;
+    e.Error = error;
+  } else {
+    e = Edit(text);
+  }
+  if (e.Result == plMalformed && !(AllowNoList && e.NoList))
+    Warning("XScreenSaver's settings file %1 was left as it was: %2.", {Prefs, e.Error});
+  else if (e.Result == plChanged && WriteStringToFile(Prefs, e.Text, false, fcAnsi))
+    LogAdd("XScreenSaver: " + Done + " " + Prefs, mlInformation);
+}
+}  // namespace
+
 void RegisterWithXScreenSaver(const std::string& InstalledProgram) {
   std::string prefs = XScreenSaverPreferencesFile();
   if (!FileExists(prefs) && !ProgramOnPath("xscreensaver")) {
@@ -362,18 +385,9 @@ void RegisterWithXScreenSaver(const std::string& InstalledProgram) {
     if (WriteStringToFile(prefs, NewProgramListFile(defaults, ProductName, command), false, fcAnsi))
       LogAdd("XScreenSaver: " + prefs + " written with the program in its list", mlInformation);
   } else {
-    std::string text, error;
-    TProgramListEdit e;
-    if (!ReadSmallFile(prefs, text, error)) {
-      e.Result = plMalformed;
-      e.Error = error;
-    } else {
-      e = AddProgramListEntry(text, ProductName, command);
-    }
-    if (e.Result == plMalformed)
-      Warning("XScreenSaver's settings file %1 was left as it was: %2.", {prefs, e.Error});
-    else if (e.Result == plChanged && WriteStringToFile(prefs, e.Text, false, fcAnsi))
-      LogAdd("XScreenSaver: the program was added to the list in " + prefs, mlInformation);
+    EditPreferences(
+        prefs, [&](const std::string& Text) { return AddProgramListEntry(Text, ProductName, command); }, false,
+        "the program was added to the list in");
   }
   std::string dir = XScreenSaverConfigDir();
   std::string xml = dir + BaseName(InstalledProgram) + ".xml";
@@ -388,21 +402,11 @@ void RegisterWithXScreenSaver(const std::string& InstalledProgram) {
 
 void UnregisterFromXScreenSaver(const std::string& InstalledProgram) {
   std::string prefs = XScreenSaverPreferencesFile();
-  if (FileExists(prefs)) {
-    std::string text, error;
-    TProgramListEdit e;
-    if (!ReadSmallFile(prefs, text, error)) {
-      e.Result = plMalformed;
-      e.Error = error;
-    } else {
-      e = RemoveProgramListEntries(text, InstalledProgram);
-    }
-    // A file without a list has nothing of ours to take out.
-    if (e.Result == plMalformed && e.Error != "it has no program list")
-      Warning("XScreenSaver's settings file %1 was left as it was: %2.", {prefs, e.Error});
-    else if (e.Result == plChanged && WriteStringToFile(prefs, e.Text, false, fcAnsi))
-      LogAdd("XScreenSaver: the program was taken out of the list in " + prefs, mlInformation);
-  }
+  // A file without a list has nothing of ours to take out.
+  if (FileExists(prefs))
+    EditPreferences(
+        prefs, [&](const std::string& Text) { return RemoveProgramListEntries(Text, InstalledProgram); }, true,
+        "the program was taken out of the list in");
   std::string xml = XScreenSaverConfigDir() + BaseName(InstalledProgram) + ".xml";
   if (FileExists(xml) && access(XScreenSaverConfigDir().c_str(), W_OK) == 0) DeleteFileEx(xml);
 }

@@ -9,6 +9,7 @@ struct TProgramListEdit {
   TProgramListResult Result = plUnchanged;
   std::string Text;   // the new file when changed
   std::string Error;  // why the file was left alone
+  bool NoList = false;  // malformed only in that it has no program list
 };
 
 // The first word of an entry's command, unquoted ("" for a line that holds no entry).

@@ -118,6 +118,26 @@ void Stop(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
+// Starts the program with Args once per iteration and times it to its first frame.
+void MeasureFirstFrames(benchmark::State& state, TXSession& x, const std::vector<std::string>& Args) {
+  double sum = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    fs::remove_all(x.Home + "/.config/Plurix/PlurixSaver/Log");
+    pid_t pid = x.Start(Args);
+    int ms = FirstFrameMs(x);
+    Stop(pid);
+    if (ms < 0) {
+      state.SkipWithError("no first frame");
+      break;
+    }
+    state.SetIterationTime(ms / 1000.0);
+    sum += ms;
+    ++runs;
+  }
+  if (runs) state.counters["first_frame_ms"] = sum / runs;
+}
+
 double CpuSeconds(pid_t pid) {
   std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
   std::string s((std::istreambuf_iterator<char>(f)), {});
@@ -141,22 +161,7 @@ BENCHMARK(BM_FrameClock1080p)->Unit(benchmark::kMillisecond)->MinTime(2);
 // Process start to the first frame painted on the window (the program logs it at debug level).
 static void BM_StartToFirstFrame(benchmark::State& state) {
   TXSession x;
-  double sum = 0;
-  int runs = 0;
-  for (auto _ : state) {
-    fs::remove_all(x.Home + "/.config/Plurix/PlurixSaver/Log");
-    pid_t pid = x.Start({"/s", "/Log=Debug"});
-    int ms = FirstFrameMs(x);
-    Stop(pid);
-    if (ms < 0) {
-      state.SkipWithError("no first frame");
-      break;
-    }
-    state.SetIterationTime(ms / 1000.0);
-    sum += ms;
-    ++runs;
-  }
-  if (runs) state.counters["first_frame_ms"] = sum / runs;
+  MeasureFirstFrames(state, x, {"/s", "/Log=Debug"});
 }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -174,22 +179,7 @@ static void BM_HackStartToFirstFrame(benchmark::State& state) {
   XSync(d, False);
   char id[32];
   std::snprintf(id, sizeof id, "0x%lx", w);
-  double sum = 0;
-  int runs = 0;
-  for (auto _ : state) {
-    fs::remove_all(x.Home + "/.config/Plurix/PlurixSaver/Log");
-    pid_t pid = x.Start({"--root", "--window-id", id, "--saver", "Clock", "/Log=Debug"});
-    int ms = FirstFrameMs(x);
-    Stop(pid);
-    if (ms < 0) {
-      state.SkipWithError("no first frame");
-      break;
-    }
-    state.SetIterationTime(ms / 1000.0);
-    sum += ms;
-    ++runs;
-  }
-  if (runs) state.counters["first_frame_ms"] = sum / runs;
+  MeasureFirstFrames(state, x, {"--root", "--window-id", id, "--saver", "Clock", "/Log=Debug"});
   XDestroyWindow(d, w);
   XCloseDisplay(d);
 }
