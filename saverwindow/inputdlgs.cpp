@@ -18,6 +18,7 @@
 
 #include "numbers/numtext.h"
 #include "saverwindow/app.h"
+#include "saverwindow/flcolor.h"
 #include "saverwindow/translate_widgets.h"
 #include "services/messages.h"
 #include "services/translate.h"
@@ -28,11 +29,6 @@ constexpr int Gap = 8;
 constexpr int ButtonW = 81;
 constexpr int ButtonH = 25;
 constexpr int EditH = 22;
-
-Fl_Color ToFl(TColor c) {
-  const TRGBA v = ColorToRGBA(c);
-  return fl_rgb_color(v.R, v.G, v.B);
-}
 
 Fl_Button* SmallButton(int X, int Y, const char* Label) {
   auto* b = new Fl_Button(X, Y, ButtonW, ButtonH, Label);

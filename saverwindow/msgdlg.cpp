@@ -18,16 +18,12 @@
 #include "core/datetime.h"
 #include "core/programtime.h"
 #include "saverwindow/app.h"
+#include "saverwindow/flcolor.h"
 #include "saverwindow/form.h"
 #include "services/msgdlgmodel.h"
 #include "services/translate.h"
 
 namespace {
-
-Fl_Color ToFl(TColor c) {
-  TRGBA v = ColorToRGBA(c);
-  return fl_rgb_color(v.R, v.G, v.B);
-}
 
 // The picture of a message level, drawn.
 class TLevelPicture : public Fl_Widget {

@@ -18,6 +18,7 @@
 #include "core/exceptions.h"
 #include "options/inifile.h"
 #include "saverwindow/app.h"
+#include "saverwindow/flcolor.h"
 #include "saverwindow/ini_widgets.h"
 #include "saverwindow/inputdlgs.h"
 #include "saverwindow/translate_widgets.h"
@@ -33,11 +34,6 @@ constexpr int CheckHeight = 20;
 constexpr int PushButtonHeight = 25;
 constexpr int MemoHeight = 32;
 constexpr int LabelHeight = 20;
-
-Fl_Color ToFl(TColor c) {
-  const TRGBA v = ColorToRGBA(c);
-  return fl_rgb_color(v.R, v.G, v.B);
-}
 
 // A label that hands the focus to its control when clicked or when its "&" key is pressed
 // with Alt.
