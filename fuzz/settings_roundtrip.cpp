@@ -41,7 +41,7 @@ bool SameModel(const TIniSections& A, const TIniSections& B) {
 void ReadTyped(TDIniFile& Ini) {
   const TIniSections& s = Ini.Sections();
   if (s.empty() || s[0].Keys.empty()) return;
-  const std::string section = s[0].Name, key = s[0].Keys[0].Name;
+  const std::string section = s[0].Name.Str(), key = s[0].Keys[0].Name.Str();
   Ini.ReadNum(section, key, int32_t(1));
   Ini.ReadNum(section, key, int64_t(1));
   Ini.ReadBool(section, key, true);

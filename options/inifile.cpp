@@ -111,7 +111,10 @@ bool TDIniFile::LoadFromFile(const std::string& FileName) {
     FInMemory = false;
     return false;
   }
-  LoadFromText(text);
+  // The model keeps the text it was cut from: handing it over saves a copy.
+  ParseIniText(std::move(text), FSections);
+  FInMemory = true;
+  if (!hadData) FFileSaved = true;
   Watch();
   return true;
 }
@@ -203,7 +206,7 @@ int32_t TDIniFile::GetSectionIndex(const std::string& Section) {
 std::string TDIniFile::GetSectionName(int32_t SectionIndex) {
   EnsureLoaded();
   if (SectionIndex < 0 || size_t(SectionIndex) >= FSections.size()) return std::string();
-  return FSections[size_t(SectionIndex)].Name;
+  return FSections[size_t(SectionIndex)].Name.Str();
 }
 
 bool TDIniFile::SectionExists(const std::string& Section) { return GetSectionIndex(Section) >= 0; }
@@ -226,7 +229,7 @@ std::string TDIniFile::GetKeyValue(int32_t SectionIndex, int32_t ValueIndex) {
   if (SectionIndex < 0 || size_t(SectionIndex) >= FSections.size()) return std::string();
   const TKeys& keys = FSections[size_t(SectionIndex)].Keys;
   if (ValueIndex < 0 || size_t(ValueIndex) >= keys.size()) return std::string();
-  return keys[size_t(ValueIndex)].Value;
+  return keys[size_t(ValueIndex)].Value.Str();
 }
 
 void TDIniFile::ReadSection(const std::string& Section, std::vector<std::string>& Strings) {
@@ -235,16 +238,20 @@ void TDIniFile::ReadSection(const std::string& Section, std::vector<std::string>
   if (s < 0) return;
   const TKeys& keys = FSections[size_t(s)].Keys;
   Strings.reserve(keys.size());
-  for (const TStringPair& k : keys) Strings.push_back(k.Name + "=" + k.Value);
+  for (const TStringPair& k : keys) {
+    std::string& line = Strings.emplace_back();
+    line.reserve(k.Name.size() + 1 + k.Value.size());
+    line.append(k.Name.View()).append(1, '=').append(k.Value.View());
+  }
 }
 
-const std::string* TDIniFile::FindValue(const std::string& Section, const std::string& Ident) {
+const TIniString* TDIniFile::FindValue(const std::string& Section, const std::string& Ident) {
   const int32_t s = GetSectionIndex(Section);
   const int32_t v = GetValueIndex(s, Ident);
   return v < 0 ? nullptr : &FSections[size_t(s)].Keys[size_t(v)].Value;
 }
 
-std::string* TDIniFile::FindOrAddValue(const std::string& Section, const std::string& Ident) {
+TIniString* TDIniFile::FindOrAddValue(const std::string& Section, const std::string& Ident) {
   int32_t s = GetSectionIndex(Section);
   if (s < 0) {
     AddSection(Section);
@@ -262,17 +269,22 @@ std::string* TDIniFile::FindOrAddValue(const std::string& Section, const std::st
 // ---- Typed values ----------------------------------------------------------------------------
 
 std::string TDIniFile::ReadString(const std::string& Section, const std::string& Ident, const std::string& Default) {
-  const std::string* v = FindValue(Section, Ident);
-  return v ? *v : Default;
+  const TIniString* v = FindValue(Section, Ident);
+  return v ? v->Str() : Default;
 }
 
 void TDIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
-  std::string& stored = *FindOrAddValue(Section, Ident);
-  stored = Value;
+  TIniString& stored = *FindOrAddValue(Section, Ident);
   // A line break would end the key in the file and let the rest of the value be read back as
   // other keys or sections; multi-line values are escape-coded by RWMultilineString instead.
-  for (char& c : stored)
+  if (Value.find_first_of("\r\n") == std::string::npos) {
+    stored = Value;
+    return;
+  }
+  std::string oneLine = Value;
+  for (char& c : oneLine)
     if (c == '\r' || c == '\n') c = ' ';
+  stored = oneLine;
 }
 
 bool TDIniFile::ReadBool(const std::string& Section, const std::string& Ident, bool Default) {
@@ -284,7 +296,7 @@ void TDIniFile::WriteBool(const std::string& Section, const std::string& Ident, 
 }
 
 int32_t TDIniFile::ReadNum(const std::string& Section, const std::string& Ident, int32_t Default) {
-  const std::string* v = FindValue(Section, Ident);
+  const TIniString* v = FindValue(Section, Ident);
   return v ? IniTextToInt32(*v, Default) : Default;
 }
 
@@ -293,7 +305,7 @@ void TDIniFile::WriteNum(const std::string& Section, const std::string& Ident, i
 }
 
 int64_t TDIniFile::ReadNum(const std::string& Section, const std::string& Ident, int64_t Default) {
-  const std::string* v = FindValue(Section, Ident);
+  const TIniString* v = FindValue(Section, Ident);
   return v ? IniTextToInt64(*v, Default) : Default;
 }
 
@@ -303,7 +315,7 @@ void TDIniFile::WriteNum(const std::string& Section, const std::string& Ident, i
 }
 
 long double TDIniFile::ReadNum(const std::string& Section, const std::string& Name, long double Default) {
-  const std::string* v = FindValue(Section, Name);
+  const TIniString* v = FindValue(Section, Name);
   if (!v || v->empty()) return Default;
   return TextToExtended(*v, nsIO, nullptr, -LDBL_MAX, Default, LDBL_MAX);
 }
@@ -313,8 +325,8 @@ void TDIniFile::WriteNum(const std::string& Section, const std::string& Name, lo
 }
 
 double TDIniFile::ReadDate(const std::string& Section, const std::string& Ident, double Default) {
-  const std::string* v = FindValue(Section, Ident);
-  return !v || v->empty() ? Default : IniTextToDate(*v);
+  const TIniString* v = FindValue(Section, Ident);
+  return !v || v->empty() ? Default : IniTextToDate(v->Str());
 }
 
 void TDIniFile::WriteDate(const std::string& Section, const std::string& Ident, double Value) {
@@ -322,8 +334,8 @@ void TDIniFile::WriteDate(const std::string& Section, const std::string& Ident, 
 }
 
 double TDIniFile::ReadTime(const std::string& Section, const std::string& Ident, double Default) {
-  const std::string* v = FindValue(Section, Ident);
-  return !v || v->empty() ? Default : IniTextToTime(*v);
+  const TIniString* v = FindValue(Section, Ident);
+  return !v || v->empty() ? Default : IniTextToTime(v->Str());
 }
 
 void TDIniFile::WriteTime(const std::string& Section, const std::string& Ident, double Value) {
@@ -331,9 +343,9 @@ void TDIniFile::WriteTime(const std::string& Section, const std::string& Ident, 
 }
 
 double TDIniFile::ReadDateTime(const std::string& Section, const std::string& Ident, double Default) {
-  const std::string* v = FindValue(Section, Ident);
+  const TIniString* v = FindValue(Section, Ident);
   if (!v) return 0;
-  return v->empty() ? Default : IniTextToDateTime(*v);
+  return v->empty() ? Default : IniTextToDateTime(v->Str());
 }
 
 void TDIniFile::WriteDateTime(const std::string& Section, const std::string& Ident, double Value) {

@@ -183,8 +183,8 @@ class TDIniFile : public TDFile {
   void EnsureLoaded() {
     if (!FInMemory) LoadFromFile();
   }
-  const std::string* FindValue(const std::string& Section, const std::string& Ident);
-  std::string* FindOrAddValue(const std::string& Section, const std::string& Ident);
+  const TIniString* FindValue(const std::string& Section, const std::string& Ident);
+  TIniString* FindOrAddValue(const std::string& Section, const std::string& Ident);
   void Changed() { FFileSaved = false; }
 
   bool FInMemory = false;

@@ -5,45 +5,94 @@
 
 #include "core/strings.h"
 
-namespace {
-
-void AddLine(std::string_view Line, TIniSections& Sections) {
-  if (Line[0] == '[') {
-    std::string_view name = Line.substr(1);
-    if (!name.empty() && name.back() == ']') name.remove_suffix(1);
-    GrowFor(Sections, Sections.size() + 1);
-    Sections.emplace_back();
-    Sections.back().Name.assign(name);
+void TIniString::Assign(std::string_view Text) {
+  if (FCapacity >= Text.size() && Text.size()) {
+    // Owned and large enough: the text may be part of this string, so it is moved, not copied.
+    std::memmove(const_cast<char*>(FData), Text.data(), Text.size());
+    FSize = Text.size();
     return;
   }
-  if (Sections.empty()) return;
-  TKeys& keys = Sections.back().Keys;
-  GrowFor(keys, keys.size() + 1);
-  const size_t eq = Line.find('=');
-  if (eq == std::string_view::npos)
-    keys.push_back({std::string(Line), std::string()});
-  else
-    keys.push_back({std::string(Line.substr(0, eq)), std::string(Line.substr(eq + 1))});
+  if (Text.empty()) {
+    Release();
+    FData = "";
+    FSize = FCapacity = 0;
+    return;
+  }
+  char* owned = new char[Text.size()];
+  std::memcpy(owned, Text.data(), Text.size());
+  Release();
+  FData = owned;
+  FSize = FCapacity = Text.size();
+}
+
+namespace {
+
+struct TPendingKey {
+  std::string_view Name, Value;
+};
+
+// Moves the keys cut from the lines into Section, borrowing their text when the section keeps
+// the text they point into and copying it when the section came from an earlier text.
+void FlushKeys(std::vector<TPendingKey>& Pending, TIniSection* Section, bool Borrow) {
+  if (Section && !Pending.empty()) {
+    TKeys& keys = Section->Keys;
+    GrowFor(keys, keys.size() + Pending.size());
+    if (Borrow)
+      for (const TPendingKey& k : Pending)
+        keys.push_back({TIniString::Borrowed(k.Name), TIniString::Borrowed(k.Value)});
+    else
+      for (const TPendingKey& k : Pending) keys.push_back({TIniString(k.Name), TIniString(k.Value)});
+  }
+  Pending.clear();
+}
+
+void ParseBlock(const std::shared_ptr<const std::string>& Block, TIniSections& Sections) {
+  const char* p = Block->data();
+  const char* const end = p + Block->size();
+  std::vector<TPendingKey> pending;
+  pending.reserve(32);
+  // Key lines ahead of the first section of this text belong to the last section of an earlier
+  // text, if there is one; they copy their characters because that section keeps another text.
+  TIniSection* section = Sections.empty() ? nullptr : &Sections.back();
+  bool borrow = false;
+  while (p < end) {
+    // A line ends at CR LF, a lone CR or a lone LF; empty lines are skipped.
+    const char* e = p;
+    while (e < end && *e != '\n' && *e != '\r') ++e;
+    if (e > p) {
+      const std::string_view line(p, size_t(e - p));
+      if (line[0] == '[') {
+        FlushKeys(pending, section, borrow);
+        std::string_view name = line.substr(1);
+        if (!name.empty() && name.back() == ']') name.remove_suffix(1);
+        GrowFor(Sections, Sections.size() + 1);
+        TIniSection& added = Sections.emplace_back();
+        added.Name = TIniString::Borrowed(name);
+        added.Text = Block;
+        section = &added;
+        borrow = true;
+      } else if (section) {
+        const char* eq = static_cast<const char*>(std::memchr(line.data(), '=', line.size()));
+        if (eq)
+          pending.push_back({std::string_view(line.data(), size_t(eq - line.data())),
+                             std::string_view(eq + 1, size_t(e - eq - 1))});
+        else
+          pending.push_back({line, std::string_view()});
+      }
+    }
+    p = e < end ? e + 1 : end;
+  }
+  FlushKeys(pending, section, borrow);
 }
 
 }  // namespace
 
 void ParseIniText(std::string_view Text, TIniSections& Sections) {
-  const char* p = Text.data();
-  const char* end = p + Text.size();
-  while (p < end) {
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-    const char* stop = lf ? lf : end;
-    // A lone CR also ends a line; CR LF ends it once.
-    for (;;) {
-      const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(stop - p)));
-      if (!cr) break;
-      if (cr > p) AddLine(std::string_view(p, size_t(cr - p)), Sections);
-      p = cr + 1;
-    }
-    if (stop > p) AddLine(std::string_view(p, size_t(stop - p)), Sections);
-    p = stop + (lf ? 1 : 0);
-  }
+  ParseBlock(std::make_shared<const std::string>(Text), Sections);
+}
+
+void ParseIniText(std::string&& Text, TIniSections& Sections) {
+  ParseBlock(std::make_shared<const std::string>(std::move(Text)), Sections);
 }
 
 std::string IniText(const TIniSections& Sections) {
@@ -59,12 +108,12 @@ std::string IniText(const TIniSections& Sections) {
     const TIniSection& s = Sections[i];
     if (i) text += "\r\n";
     text += '[';
-    text += s.Name;
+    text += s.Name.View();
     text += "]\r\n";
     for (const TStringPair& k : s.Keys) {
-      text += k.Name;
+      text += k.Name.View();
       text += '=';
-      text += k.Value;
+      text += k.Value.View();
       text += "\r\n";
     }
   }

@@ -113,7 +113,7 @@ void TDIniFile::RWEnum(const std::string& Section, const TEnumTypeInfo& TypeInfo
     WriteString(Section, key, name.empty() ? std::to_string(Value) : name);
     return;
   }
-  const std::string* text = FindValue(Section, key);
+  const TIniString* text = FindValue(Section, key);
   if (!text) return;
   for (int32_t i = 0; i < TypeInfo.Count; ++i) {
     if (SameTextAscii(*text, TypeInfo.Names[i])) {
@@ -133,12 +133,12 @@ void TDIniFile::RWPoint(const std::string& Section, const std::string& Ident, TP
     WriteString(Section, Ident, std::to_string(Value.X) + ";" + std::to_string(Value.Y));
     return;
   }
-  const std::string* text = FindValue(Section, Ident);
-  if (!text) return;
-  Value.X = IniTextToInt32(*text, Value.X);
-  const size_t semi = text->find(';');
-  const std::string y = semi == std::string::npos ? std::string() : text->substr(semi + 1);
-  Value.Y = IniTextToInt32(y, Value.Y);
+  const TIniString* found = FindValue(Section, Ident);
+  if (!found) return;
+  const std::string_view text = *found;
+  Value.X = IniTextToInt32(text, Value.X);
+  const size_t semi = text.find(';');
+  Value.Y = IniTextToInt32(semi == std::string_view::npos ? std::string_view() : text.substr(semi + 1), Value.Y);
 }
 
 void TDIniFile::RWDate(const std::string& Section, const std::string& Ident, double& Value, bool Save) {

@@ -158,7 +158,7 @@ int RunDaemon() {
     return Fail("The stop signals could not be set up.");
   }
   TIdleWatcher watcher({[](uint32_t& Ms) { return UserIdleTime(Ms); },
-                        [] { return WindowIsFullScreen(GetForegroundWindow()); }, StartChild, ChildAlive});
+                        [] { return WindowIsFullScreen(GetForegroundWindow()); }, StartChild, ChildAlive, {}});
   int64_t settingsTime = -2;
   LogAdd("Idle watcher started", mlInformation);
   int rc = 0;

@@ -3,6 +3,7 @@
 // lookup of the last key of the last section.
 #include <benchmark/benchmark.h>
 #include <ini.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -53,7 +54,7 @@ int CountHandler(void* user, const char*, const char*, const char*) {
 // inih's handler building the same sections-of-pairs model ours builds.
 int ModelHandler(void* user, const char* section, const char* name, const char* value) {
   auto& sections = *static_cast<TIniSections*>(user);
-  if (sections.empty() || sections.back().Name != section) sections.push_back({section, {}, 0});
+  if (sections.empty() || sections.back().Name != section) sections.push_back({section, {}, 0, {}});
   sections.back().Keys.push_back({name, value});
   return 1;
 }
@@ -143,6 +144,40 @@ void BM_LookupLastKey(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ini.ReadString(section, key, std::string()));
 }
 BENCHMARK(BM_LookupLastKey)->Unit(benchmark::kMicrosecond);
+
+// The parses again with the heap kept between iterations (last, since glibc cannot be given its
+// adaptive thresholds back). With glibc's default trimming each
+// iteration hands the model's memory (about 2 MB here) back to the kernel and faults it in again
+// on the next, which measures the kernel's page faults rather than the parser; a running program
+// loads its settings into a heap that is already there.
+struct TWarmHeap {
+  TWarmHeap() {
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  }
+  ~TWarmHeap() {
+    mallopt(M_TRIM_THRESHOLD, 128 << 10);
+    mallopt(M_MMAP_THRESHOLD, 128 << 10);
+  }
+};
+
+void BM_ParseOursWarmHeap(benchmark::State& state) {
+  TWarmHeap warm;
+  BM_ParseOurs(state);
+}
+BENCHMARK(BM_ParseOursWarmHeap)->Unit(benchmark::kMicrosecond);
+
+void BM_ParseInihCountWarmHeap(benchmark::State& state) {
+  TWarmHeap warm;
+  BM_ParseInihCount(state);
+}
+BENCHMARK(BM_ParseInihCountWarmHeap)->Unit(benchmark::kMicrosecond);
+
+void BM_ParseInihModelWarmHeap(benchmark::State& state) {
+  TWarmHeap warm;
+  BM_ParseInihModel(state);
+}
+BENCHMARK(BM_ParseInihModelWarmHeap)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

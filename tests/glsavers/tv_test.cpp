@@ -19,7 +19,9 @@ void ExpectRows(const TTVSaver& s, int Parity, const std::vector<uint8_t>& Old, 
         const uint8_t* p = Pixel(s, x, y);
         ASSERT_TRUE(p[0] == p[1] && p[1] == p[2] && p[3] == 255) << x << "," << y;
       }
-      if (Changed) EXPECT_NE(std::memcmp(&s.Tex[row], &Old[row], TVWidth * 4), 0) << y;
+      if (Changed) {
+        EXPECT_NE(std::memcmp(&s.Tex[row], &Old[row], TVWidth * 4), 0) << y;
+      }
     } else {
       ASSERT_EQ(std::memcmp(&s.Tex[row], &Old[row], TVWidth * 4), 0) << y;
     }

@@ -115,7 +115,9 @@ TEST_F(RuntimeTest, DrawAllStateFollowsTheOptions) {
     EXPECT_EQ(p->Seen[GL_FOG], c.fog);
     EXPECT_EQ(p->Seen[GL_LIGHT1], c.reflector);
     EXPECT_FALSE(p->Seen[GL_TEXTURE_2D]);
-    if (!c.mode2D) EXPECT_EQ(p->ShadeModel, c.shade ? GL_SMOOTH : GL_FLAT);
+    if (!c.mode2D) {
+      EXPECT_EQ(p->ShadeModel, c.shade ? GL_SMOOTH : GL_FLAT);
+    }
     EXPECT_FALSE(glIsEnabled(GL_FOG));  // the attribute stack was restored
   }
 }

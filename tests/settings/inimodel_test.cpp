@@ -4,6 +4,8 @@
 
 #include "options/inimodel.h"
 
+void PrintTo(const TIniString& Text, std::ostream* Out) { *Out << '"' << Text.View() << '"'; }
+
 namespace {
 std::string RoundTrip(const std::string& Text) {
   TIniSections s;
@@ -43,6 +45,35 @@ TEST(IniModel, FileFormatCases) {
   EXPECT_EQ(s[1].Keys[0].Value, "");
   EXPECT_EQ(s[1].Keys[1].Name, "  k ");
   EXPECT_EQ(s[1].Keys[1].Value, " v ");
+}
+
+// Loaded names and values point into the loaded text; copies, later texts and assignments must
+// never leave one pointing at freed or changed characters (run under the address sanitizer).
+TEST(IniModel, NamesAndValuesOutliveTheirText) {
+  TIniSections copy;
+  TStringPair pair;
+  {
+    TIniSections s;
+    std::string text = "[A]\nk=value long enough for the heap\n";
+    ParseIniText(text, s);
+    text.assign(text.size(), '#');  // the model keeps its own text
+    // A second text whose first lines are keys of the section of the first text.
+    ParseIniText(std::string("x=second text key\n[B]\ny=2\n"), s);
+    ASSERT_EQ(s.size(), 2u);
+    ASSERT_EQ(s[0].Keys.size(), 2u);
+    EXPECT_EQ(s[0].Keys[1].Value, "second text key");
+    copy = s;
+    pair = s[0].Keys[0];
+    s[1].Keys[0].Value = "changed";
+    s[0].Keys[0].Value = s[0].Keys[0].Value.View().substr(11);  // part of itself
+    EXPECT_EQ(s[0].Keys[0].Value, "enough for the heap");
+    s.erase(s.begin());
+    EXPECT_EQ(s[0].Name, "B");
+    EXPECT_EQ(s[0].Keys[0].Value, "changed");
+  }
+  EXPECT_EQ(IniText(copy), "\r\n[A]\r\nk=value long enough for the heap\r\nx=second text key\r\n\r\n[B]\r\ny=2\r\n");
+  EXPECT_EQ(pair.Name, "k");
+  EXPECT_EQ(pair.Value, "value long enough for the heap");
 }
 
 TEST(IniModel, ParsingAppendsAndGrowsByPowersOfTwo) {
