@@ -97,6 +97,14 @@ TWindowHandle RootWindowHandle();
 // True when the window is in the full-screen state or covers the whole screen.
 bool WindowIsFullScreen(TWindowHandle Window);
 void ProcessPendingEvents();
+// The keys held down now, read in one request to the X server (one bit per key code).
+struct TKeyboardState {
+  uint8_t Bits[32] = {};
+  // X key symbols (FLTK's key numbers for letters, digits and the space bar are the same).
+  bool Down(uint32_t KeySym) const;
+};
+// False, with no key down, without a display.
+bool ReadKeyboardState(TKeyboardState& State);
 // Monitor power through DPMS; false (and nothing done) where DPMS is missing.
 bool SetMonitorPower(bool On);
 // Keeps the X server's own screen saver from starting while saver windows exist.

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <mutex>
 
@@ -45,6 +46,23 @@ Display* Dpy() {
 }  // namespace
 
 bool HasDisplay() { return Dpy() != nullptr; }
+
+bool ReadKeyboardState(TKeyboardState& State) {
+  State = TKeyboardState();
+  Display* d = Dpy();
+  if (!d) return false;
+  char bits[32];
+  XQueryKeymap(d, bits);
+  std::memcpy(State.Bits, bits, sizeof bits);
+  return true;
+}
+
+bool TKeyboardState::Down(uint32_t KeySym) const {
+  Display* d = Dpy();
+  if (!d) return false;
+  const KeyCode code = XKeysymToKeycode(d, KeySym);  // answered from Xlib's cached mapping
+  return code != 0 && (Bits[code / 8] & (1u << (code % 8))) != 0;
+}
 
 TWindowHandle GetForegroundWindow() {
   Display* d = Dpy();

@@ -271,10 +271,10 @@ bool TfMain::IsActiveForm() const {
   return false;
 }
 
-bool TfMain::KeyPressed(int Key) {
+bool TfMain::KeyPressed(int Key, const TKeyboardState& Held) {
   bool seen = Key >= 0 && Key < 256 && FKeysSeen[Key];
   if (Key >= 0 && Key < 256) FKeysSeen[Key] = false;
-  return seen || (ApplicationHasDisplay() && Fl::get_key(Key));
+  return seen || Held.Down(uint32_t(Key));
 }
 
 void TfMain::DTimerTimer() {
@@ -284,11 +284,14 @@ void TfMain::DTimerTimer() {
   double e = double(DTimer.ElapsedTime) / double(PerformanceFrequency());
   int f = 0, s = 0, r = 0;
   if (active && Saver) {
-    if (KeyPressed('k')) Saver->UserAngleXZ -= float(0.5 * e);
-    if (KeyPressed('l')) Saver->UserAngleXZ += float(0.5 * e);
-    f = int(KeyPressed('f')) - int(KeyPressed('s'));
-    s = int(KeyPressed('d')) - int(KeyPressed('e'));
-    r = int(KeyPressed('c')) - int(KeyPressed(' '));
+    // The whole keyboard in one request to the X server, not one per key.
+    TKeyboardState held;
+    if (ApplicationHasDisplay()) ReadKeyboardState(held);
+    if (KeyPressed('k', held)) Saver->UserAngleXZ -= float(0.5 * e);
+    if (KeyPressed('l', held)) Saver->UserAngleXZ += float(0.5 * e);
+    f = int(KeyPressed('f', held)) - int(KeyPressed('s', held));
+    s = int(KeyPressed('d', held)) - int(KeyPressed('e', held));
+    r = int(KeyPressed('c', held)) - int(KeyPressed(' ', held));
   }
   if (Saver) {
     double a = Saver->UserAngleXZ, k = 4 * e;
@@ -305,7 +308,7 @@ void TfMain::DTimerTimer() {
   if (active && CursorVisible && ProgramTime - CursorShownAt > 3000) SetCursorVisible(false);
   int32_t off = DisplayParams[doShutdownMonitorTime].Num;
   if (off != 0 && int64_t(uint32_t(ProgramTime - LastActivity)) > off && !MonitorOff) ShutdownMonitor(true);
-  Invalidate();
+  if (!FPainted || !Saver || !Saver->FrameUnchanged()) Invalidate();
   if (ApplicationHasDisplay() && shown()) Fl::flush();
 }
 
@@ -319,10 +322,12 @@ void TfMain::FormPaint() {
     FFirstFrameLogged = true;
     LogAdd("First frame after " + std::to_string(MillisecondsSinceProcessStart()) + " ms", mlDebug);
   }
+  FPainted = false;
   if (!Saver) return;
   static std::string lastError;
   try {
     Saver->DrawAll();
+    FPainted = true;
   } catch (const std::exception& e) {
     // One report per distinct failure, not one per frame.
     if (e.what() != lastError) {

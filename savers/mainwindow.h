@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bitmap/dbitmap.h"
+#include "platform/platform.h"
 #include "saverwindow/form.h"
 #include "saverwindow/menu.h"
 #include "saverwindow/timer.h"
@@ -60,9 +61,12 @@ class TfMain : public TDForm {
   void FormCreate();
   int FMonitor = -1;
   void UpdateClientScreenRect();
-  bool KeyPressed(int Key);
+  // Pressed since the last tick (a key event seen) or held down now.
+  bool KeyPressed(int Key, const TKeyboardState& Held);
   bool FKeysSeen[256] = {};
   bool FFirstFrameLogged = false;
+  // The last paint completed: when the saver's frame is unchanged since, a tick need not paint.
+  bool FPainted = false;
 };
 
 // Unit state shared by every saver window.

@@ -195,8 +195,12 @@ std::vector<TSaver::TInfoLine> TSaver::InfoLines() {
   return lines;
 }
 
+bool TSaver::FrameUnchanged() { return StillPicture() && FDrawnInfoValid && InfoLines() == FDrawnInfo; }
+
 void TSaver::DrawInfo() {
   std::vector<TInfoLine> lines = InfoLines();
+  FDrawnInfo = lines;
+  FDrawnInfoValid = true;
   if (lines.empty()) return;
   if (FParentForm->Background() == baOpenGL) {
     glDisable(GL_LIGHTING);

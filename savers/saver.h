@@ -30,6 +30,12 @@ class TSaver {
   virtual void SetCamera();
   virtual void Draw() = 0;
   virtual void DoubleClick() {}
+  // True while the saver's own picture (the overlay aside) is the same on every tick.
+  virtual bool StillPicture() { return false; }
+  // True when a paint now would show exactly what the last one drew: a still picture under the
+  // same overlay lines. The window then skips the tick's paint; it still paints when uncovered,
+  // resized or otherwise invalidated.
+  bool FrameUnchanged();
 
   // One complete frame: OpenGL set-up from the display options, Draw, the overlay.
   void DrawAll();
@@ -43,10 +49,14 @@ class TSaver {
   struct TInfoLine {
     std::string Text;
     int X, Y;
+    bool operator==(const TInfoLine&) const = default;
   };
   std::vector<TInfoLine> InfoLines();
 
   TfMain* FParentForm = nullptr;
+  // The overlay lines the last DrawInfo drew; not valid before the first one.
+  std::vector<TInfoLine> FDrawnInfo;
+  bool FDrawnInfoValid = false;
   bool Mode2D = false;
   int64_t Clock = 0;
   int64_t ElapsedTime = 0;

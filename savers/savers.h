@@ -10,6 +10,7 @@ class TBlankSaver : public TSaver {
   TBlankSaver();
   void Step() override {}
   void Draw() override;
+  bool StillPicture() override { return true; }
 };
 
 class TClockSaver : public TSaver {

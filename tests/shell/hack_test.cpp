@@ -112,7 +112,9 @@ TEST(XScreenSaverList, AddAndRemoveKeepEverythingElse) {
     TProgramListEdit removed = RemoveProgramListEntries(add.Text, kProgram);
     ASSERT_EQ(removed.Result, plChanged) << c.Name;
     EXPECT_EQ(RemoveProgramListEntries(removed.Text, kProgram).Result, plUnchanged) << c.Name;
-    if (std::string(c.Name) == "written by XScreenSaver") EXPECT_EQ(removed.Text, c.Before);
+    if (std::string(c.Name) == "written by XScreenSaver") {
+      EXPECT_EQ(removed.Text, c.Before);
+    }
   }
 }
 
