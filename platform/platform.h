@@ -115,8 +115,17 @@ bool UserIdleTime(uint32_t& Ms);
 void SetUserIdleTimeSource(std::function<bool(uint32_t&)> Source);
 // True when the X server has the screen-saver extension (the idle time needs it).
 bool HasScreenSaverExtension();
-// The whole screen as 0x00RRGGBB pixels, rows top-down, and its rectangle.
-bool CaptureScreen(TRect& Rect, std::vector<uint32_t>& Pixels);
+// The whole screen as 0x00RRGGBB pixels, written straight into rows the caller lays out: Size
+// is told the screen's width and height once (false gives up), Row(Y) gives the address of
+// row Y counted from the top. Rect receives the screen's rectangle.
+bool CaptureScreen(TRect& Rect, const std::function<bool(int Width, int Height)>& Size,
+                   const std::function<uint32_t*(int Y)>& Row);
+
+// Starts loading Mesa's GLX library and its software driver (with LLVM, the largest part of
+// making the first OpenGL context) on a background thread, so that the work overlaps the
+// program's start; the OpenGL library later finds them loaded. Once per process; harmless when
+// the files are missing. LIBGL_DRIVERS_PATH and MESA_LOADER_DRIVER_OVERRIDE are honoured.
+void PreloadOpenGLDriver();
 
 // ---- Fonts ---------------------------------------------------------------------------------------
 // The desktop's sans-serif family (DejaVu Sans on a fresh Debian) and its font file.

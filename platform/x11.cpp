@@ -252,38 +252,43 @@ bool UserIdleTime(uint32_t& Ms) {
   return ok;
 }
 
-bool CaptureScreen(TRect& Rect, std::vector<uint32_t>& Pixels) {
+bool CaptureScreen(TRect& Rect, const std::function<bool(int Width, int Height)>& Size,
+                   const std::function<uint32_t*(int Y)>& Row) {
   Display* d = Dpy();
   if (!d) return false;
   Window root = DefaultRootWindow(d);
   XWindowAttributes a;
   if (!XGetWindowAttributes(d, root, &a) || a.width <= 0 || a.height <= 0) return false;
+  // Not through shared memory: after a shared-memory read of the root window, Mesa's software
+  // renderer on the same server drew the overlay text several times slower (measured with Xvfb).
   XImage* img = nullptr;
   Trapped([&] { img = XGetImage(d, root, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap); });
   if (!img) return false;
-  Rect = {0, 0, a.width, a.height};
-  Pixels.resize(size_t(a.width) * size_t(a.height));
-  bool direct = img->bits_per_pixel == 32 && img->byte_order == LSBFirst && img->red_mask == 0xFF0000 &&
-                img->green_mask == 0xFF00 && img->blue_mask == 0xFF;
-  for (int y = 0; y < a.height; ++y) {
-    uint32_t* row = &Pixels[size_t(y) * size_t(a.width)];
-    if (direct) {
-      // Depth 24 is B, G, R, 0 in memory: the rows copy straight.
-      const uint32_t* src = reinterpret_cast<const uint32_t*>(img->data + ptrdiff_t(y) * img->bytes_per_line);
-      for (int x = 0; x < a.width; ++x) row[x] = src[x] & 0xFFFFFF;
-    } else {
-      for (int x = 0; x < a.width; ++x) {
-        unsigned long p = XGetPixel(img, x, y);
-        auto channel = [&](unsigned long mask) {
-          if (!mask) return 0u;
-          int shift = __builtin_ctzl(mask);
-          unsigned long v = (p & mask) >> shift, max = mask >> shift;
-          return unsigned(v * 255 / max);
-        };
-        row[x] = (channel(img->red_mask) << 16) | (channel(img->green_mask) << 8) | channel(img->blue_mask);
+  const bool sized = Size(a.width, a.height);
+  if (sized) {
+    Rect = {0, 0, a.width, a.height};
+    bool direct = img->bits_per_pixel == 32 && img->byte_order == LSBFirst && img->red_mask == 0xFF0000 &&
+                  img->green_mask == 0xFF00 && img->blue_mask == 0xFF;
+    for (int y = 0; y < a.height; ++y) {
+      uint32_t* row = Row(y);
+      if (direct) {
+        // Depth 24 is B, G, R, 0 in memory: the rows copy straight.
+        const uint32_t* src = reinterpret_cast<const uint32_t*>(img->data + ptrdiff_t(y) * img->bytes_per_line);
+        for (int x = 0; x < a.width; ++x) row[x] = src[x] & 0xFFFFFF;
+      } else {
+        for (int x = 0; x < a.width; ++x) {
+          unsigned long p = XGetPixel(img, x, y);
+          auto channel = [&](unsigned long mask) {
+            if (!mask) return 0u;
+            int shift = __builtin_ctzl(mask);
+            unsigned long v = (p & mask) >> shift, max = mask >> shift;
+            return unsigned(v * 255 / max);
+          };
+          row[x] = (channel(img->red_mask) << 16) | (channel(img->green_mask) << 8) | channel(img->blue_mask);
+        }
       }
     }
   }
   XDestroyImage(img);
-  return true;
+  return sized;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "core/exceptions.h"
 #include "core/programtime.h"
@@ -46,18 +47,46 @@ int MonitorCount() { return ApplicationHasDisplay() ? std::max(1, Fl::screen_cou
 std::vector<TfMain*> AllSaverWindows() { return windows; }
 void SetDisplayOptionsDialog(std::function<void(TfMain&)> Show) { optionsDialog = std::move(Show); }
 
-bool CaptureDesktopBitmap() {
-  TRect r;
-  std::vector<uint32_t> px;
-  if (!HasDisplay() || !CaptureScreen(r, px) || r.Width() <= 0 || r.Height() <= 0) return false;
+namespace {
+// The screen copied into a new bitmap; null when there is no display or the copy failed.
+std::unique_ptr<TDBitmap> CaptureScreenBitmap(TRect& Rect) {
   auto bmp = std::make_unique<TDBitmap>();
-  bmp->SetSize(r.Width(), r.Height(), clNone);
-  if (bmp->Width() != r.Width()) return false;
-  for (int y = 0; y < r.Height(); ++y) {
-    // 0x00RRGGBB words are B, G, R, 0 bytes: the bitmap's own order.
-    std::copy_n(&px[size_t(y) * size_t(r.Width())], size_t(r.Width()),
-                reinterpret_cast<uint32_t*>(bmp->GetPixelAddr(0, y)));
+  // 0x00RRGGBB words are B, G, R, 0 bytes: the bitmap's own order, so the rows go straight in.
+  auto size = [&bmp](int Width, int Height) {
+    bmp->SetSize(Width, Height, clNone);
+    return bmp->Width() == Width && bmp->Height() == Height;
+  };
+  auto row = [&bmp](int Y) { return reinterpret_cast<uint32_t*>(bmp->GetPixelAddr(0, Y)); };
+  if (!HasDisplay() || !CaptureScreen(Rect, size, row) || Rect.Width() <= 0 || Rect.Height() <= 0) return nullptr;
+  return bmp;
+}
+
+// A copy taken ahead, while the program waits at start.
+std::thread earlyCapture;
+std::unique_ptr<TDBitmap> earlyBitmap;
+TRect earlyRect;
+}  // namespace
+
+void StartEarlyDesktopCapture() {
+  if (earlyCapture.joinable() || earlyBitmap) return;
+  earlyCapture = std::thread([] { earlyBitmap = CaptureScreenBitmap(earlyRect); });
+}
+
+void FinishEarlyDesktopCapture() {
+  if (earlyCapture.joinable()) earlyCapture.join();
+}
+
+bool CaptureDesktopBitmap() {
+  FinishEarlyDesktopCapture();
+  TRect r;
+  std::unique_ptr<TDBitmap> bmp;
+  if (earlyBitmap) {
+    bmp = std::move(earlyBitmap);
+    r = earlyRect;
+  } else {
+    bmp = CaptureScreenBitmap(r);
   }
+  if (!bmp) return false;
   DesktopBitmap = std::move(bmp);
   DesktopRect = r;
   return true;

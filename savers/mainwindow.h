@@ -80,7 +80,13 @@ extern TfMain* SaverWindows[8];
 extern std::unique_ptr<TDBitmap> DesktopBitmap;
 extern TRect DesktopRect;
 // Copies the screen into DesktopBitmap and DesktopRect; false (and nothing changed) without one.
+// Takes the early copy instead when one was started.
 bool CaptureDesktopBitmap();
+// The same copy started on a thread of its own while the program waits at start, before any
+// window of it is shown; Finish waits for it. Nothing else may use the X connection between
+// the two calls.
+void StartEarlyDesktopCapture();
+void FinishEarlyDesktopCapture();
 // The major version of the system as the password rules see it (6: the desktop asks itself).
 inline constexpr int SystemMajorVersion = 6;
 // Tick count when the program started (the overlay's run time).

@@ -2,13 +2,16 @@
 // command line, runs one run mode, and ends with exit code 0.
 #include "shell/entry.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/platform.h"
 #include "saverwindow/app.h"
 #include "saverwindow/runmode.h"
+#include "savers/mainwindow.h"
 #include "shell/saverrun.h"
 #include "services/messages.h"
 #include "shell/daemon.h"
@@ -21,6 +24,19 @@
 #include "shell/processargs.h"
 #include "shell/render.h"
 #include "shell/switches.h"
+
+namespace {
+// Whether the command line carries one of the switches (letters in lower case) that open a saver
+// window ("/s", "/p 123", "-S"): only then is work done ahead for it.
+bool AsksForSaverWindow(const std::vector<std::string>& Args, const char* Switches = "sp") {
+  for (const std::string& a : Args) {
+    if (a.size() < 2 || (a[0] != '/' && a[0] != '-')) continue;
+    const char c = char(a[1] | 0x20);
+    if (std::strchr(Switches, c) && (a.size() == 2 || !std::isalpha(static_cast<unsigned char>(a[2])))) return true;
+  }
+  return false;
+}
+}  // namespace
 
 int RunProgram(int argc, char** argv) {
   ApplicationTitle = "Plurix Saver";
@@ -35,6 +51,7 @@ int RunProgram(int argc, char** argv) {
   for (std::string& a : hack.Rest) rest.push_back(a.data());
   SetProcessArguments(int(rest.size()), rest.data());
   SetProcessCommandLine(JoinCommandLine(int(rest.size()), rest.data()));
+  if (hack.Active || AsksForSaverWindow(hack.Rest)) PreloadOpenGLDriver();
   if (hack.Active) {
     InitializeCommon(true);
     int rc = RunHack(hack);
@@ -44,7 +61,11 @@ int RunProgram(int argc, char** argv) {
   }
   // Started by hand or by the session, not by a daemon: the screen-saver contract asks for a
   // short pause before the first window.
+  // The full-screen switch will want the desktop as it is now: it is copied during the pause.
+  const bool fullScreen = AsksForSaverWindow(hack.Rest, "s");
+  if (fullScreen) StartEarlyDesktopCapture();
   SleepMs(100);
+  FinishEarlyDesktopCapture();
   RegisterSaverSwitches();
   bool daemon = false;
   RegisterParam("Daemon", "Starts the saver when the user has been idle for the time in Daemon Options",

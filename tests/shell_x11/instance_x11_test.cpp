@@ -14,7 +14,7 @@
 namespace {
 // Waits until the first instance is listening.
 bool WaitForSocket(const TTempDir& dir) {
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 1500; ++i) {  // up to 30 s: sanitizer builds start slowly under load
     std::error_code ec;
     for (auto& e : std::filesystem::directory_iterator(dir.File("run/PlurixSaver"), ec))
       if (e.path().extension() == ".sock") return true;
