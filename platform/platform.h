@@ -49,6 +49,11 @@ int64_t ProcessCPUTime();                      // CPU time of the process, in co
 void SleepMs(uint32_t Ms);
 // Milliseconds since this process was started (from the kernel's record of its start).
 int64_t MillisecondsSinceProcessStart();
+// Keeps freed blocks of up to 32 MB (a full-screen frame is 8 MB at 1920 × 1080) in the
+// process's heap for the next frame instead of handing them back to the system and faulting
+// them in again: the savers and the OpenGL driver allocate such frames many times a second.
+// Called once at start.
+void KeepFrameSizedMemory();
 double NowLocalDateTime();                     // local time, days since 30 December 1899
 double NowUTCDateTime();
 

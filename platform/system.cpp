@@ -1,5 +1,6 @@
 // Environment, error texts, clocks and dynamic libraries.
 #include <dlfcn.h>
+#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -138,4 +139,9 @@ int64_t MillisecondsSinceProcessStart() {
   long tick = sysconf(_SC_CLK_TCK);
   int64_t nowMs = int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
   return nowMs - int64_t(start * 1000 / uint64_t(tick > 0 ? tick : 100));
+}
+
+void KeepFrameSizedMemory() {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }

@@ -39,6 +39,7 @@ bool AsksForSaverWindow(const std::vector<std::string>& Args, const char* Switch
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
+  KeepFrameSizedMemory();
   ApplicationTitle = "Plurix Saver";
   PreviousForeground = 0;
   PreviewWindow = 0;

@@ -14,6 +14,7 @@
 
 #include "options/inifile.h"
 #include "options/paths.h"
+#include "platform/platform.h"
 #include "saverwindow/runmode.h"
 #include "savers/curves.h"
 #include "savers/displayoptions.h"
@@ -22,6 +23,9 @@
 
 namespace {
 constexpr int kW = 1920, kH = 1080;
+
+// The heap set up as the program sets it up at start.
+const bool heapKept = (KeepFrameSizedMemory(), true);
 
 enum TPresent { prCopy, prOpenGL };
 

@@ -29,6 +29,9 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
+// The heap set up as the program sets it up at start.
+const bool heapKept = (KeepFrameSizedMemory(), true);
+
 void FrameTime(benchmark::State& state, TSaverMode mode) {
   int64_t ns = 1000000000;
   SetPerformanceCounterSource([&] { return ns; }, 1000000000);
