@@ -3,7 +3,6 @@
 // lookup of the last key of the last section.
 #include <benchmark/benchmark.h>
 #include <ini.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,10 +12,16 @@
 #include "options/file.h"
 #include "options/inifile.h"
 #include "options/inimodel.h"
+#include "platform/platform.h"
 
 namespace {
 
 constexpr int kSections = 1000, kKeys = 20;
+
+// The heap set up as the program sets it up at start. Without it glibc hands the model's memory
+// (about 2 MB here) back to the kernel after every iteration and faults it in again on the
+// next, and the figures measure the kernel's page faults rather than the parser.
+const bool heapKept = (KeepFrameSizedMemory(), true);
 
 const std::string& SettingsText() {
   static const std::string text = [] {
@@ -144,40 +149,6 @@ void BM_LookupLastKey(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ini.ReadString(section, key, std::string()));
 }
 BENCHMARK(BM_LookupLastKey)->Unit(benchmark::kMicrosecond);
-
-// The parses again with the heap kept between iterations (last, since glibc cannot be given its
-// adaptive thresholds back). With glibc's default trimming each
-// iteration hands the model's memory (about 2 MB here) back to the kernel and faults it in again
-// on the next, which measures the kernel's page faults rather than the parser; a running program
-// loads its settings into a heap that is already there.
-struct TWarmHeap {
-  TWarmHeap() {
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  }
-  ~TWarmHeap() {
-    mallopt(M_TRIM_THRESHOLD, 128 << 10);
-    mallopt(M_MMAP_THRESHOLD, 128 << 10);
-  }
-};
-
-void BM_ParseOursWarmHeap(benchmark::State& state) {
-  TWarmHeap warm;
-  BM_ParseOurs(state);
-}
-BENCHMARK(BM_ParseOursWarmHeap)->Unit(benchmark::kMicrosecond);
-
-void BM_ParseInihCountWarmHeap(benchmark::State& state) {
-  TWarmHeap warm;
-  BM_ParseInihCount(state);
-}
-BENCHMARK(BM_ParseInihCountWarmHeap)->Unit(benchmark::kMicrosecond);
-
-void BM_ParseInihModelWarmHeap(benchmark::State& state) {
-  TWarmHeap warm;
-  BM_ParseInihModel(state);
-}
-BENCHMARK(BM_ParseInihModelWarmHeap)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
