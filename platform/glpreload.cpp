@@ -37,14 +37,14 @@ struct TPreloader {
 } preloader;
 }  // namespace
 
-void PreloadOpenGLDriver() {
+void PreloadOpenGLDriver(bool Headless) {
   static std::atomic<bool> started{false};
   if (started.exchange(true)) return;
   const std::string driver = DriverFile();
   // The handles are kept for the life of the process: the OpenGL library opens the same files
   // and gets these loaded copies.
-  preloader.Thread = std::thread([driver] {
-    dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_LOCAL);
+  preloader.Thread = std::thread([driver, Headless] {
+    dlopen(Headless ? "libEGL_mesa.so.0" : "libGLX_mesa.so.0", RTLD_NOW | RTLD_LOCAL);
     if (!driver.empty()) dlopen(driver.c_str(), RTLD_NOW | RTLD_LOCAL);
   });
 }

@@ -99,6 +99,11 @@ bool GetWindowRect(TWindowHandle Window, TRect& Rect);
 bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, const uint32_t* Pixels, int Stride);
 // The root window of the default screen (0 without a display).
 TWindowHandle RootWindowHandle();
+// The monitors as FLTK numbers them (Xinerama's screens, else the X screens), read on this
+// layer's own connection; empty without a display.
+std::vector<TRect> MonitorRects();
+// The index of the monitor that holds the point; 0 when none does.
+int MonitorIndexAt(int X, int Y);
 // True when the window is in the full-screen state or covers the whole screen.
 bool WindowIsFullScreen(TWindowHandle Window);
 void ProcessPendingEvents();
@@ -126,11 +131,12 @@ bool HasScreenSaverExtension();
 bool CaptureScreen(TRect& Rect, const std::function<bool(int Width, int Height)>& Size,
                    const std::function<uint32_t*(int Y)>& Row);
 
-// Starts loading Mesa's GLX library and its software driver (with LLVM, the largest part of
-// making the first OpenGL context) on a background thread, so that the work overlaps the
-// program's start; the OpenGL library later finds them loaded. Once per process; harmless when
-// the files are missing. LIBGL_DRIVERS_PATH and MESA_LOADER_DRIVER_OVERRIDE are honoured.
-void PreloadOpenGLDriver();
+// Starts loading Mesa's GLX library (EGL's when Headless) and its software driver (with LLVM,
+// the largest part of making the first OpenGL context) on a background thread, so that the
+// work overlaps the program's start; the OpenGL library later finds them loaded. Once per
+// process; harmless when the files are missing. LIBGL_DRIVERS_PATH and
+// MESA_LOADER_DRIVER_OVERRIDE are honoured.
+void PreloadOpenGLDriver(bool Headless = false);
 
 // ---- Fonts ---------------------------------------------------------------------------------------
 // The desktop's sans-serif family (DejaVu Sans on a fresh Debian) and its font file.

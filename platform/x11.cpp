@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xinerama.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +47,30 @@ Display* Dpy() {
 }  // namespace
 
 bool HasDisplay() { return Dpy() != nullptr; }
+
+std::vector<TRect> MonitorRects() {
+  std::vector<TRect> rects;
+  Display* d = Dpy();
+  if (!d) return rects;
+  int event, error;
+  if (XineramaQueryExtension(d, &event, &error) && XineramaIsActive(d)) {
+    int n = 0;
+    XineramaScreenInfo* s = XineramaQueryScreens(d, &n);
+    for (int i = 0; s && i < n; ++i)
+      rects.push_back({s[i].x_org, s[i].y_org, s[i].x_org + s[i].width, s[i].y_org + s[i].height});
+    if (s) XFree(s);
+  }
+  if (rects.empty())
+    for (int i = 0; i < ScreenCount(d); ++i) rects.push_back({0, 0, DisplayWidth(d, i), DisplayHeight(d, i)});
+  return rects;
+}
+
+int MonitorIndexAt(int X, int Y) {
+  const std::vector<TRect> rects = MonitorRects();
+  for (size_t i = 0; i < rects.size(); ++i)
+    if (X >= rects[i].Left && X < rects[i].Right && Y >= rects[i].Top && Y < rects[i].Bottom) return int(i);
+  return 0;
+}
 
 bool ReadKeyboardState(TKeyboardState& State) {
   State = TKeyboardState();

@@ -52,7 +52,11 @@ int RunProgram(int argc, char** argv) {
   for (std::string& a : hack.Rest) rest.push_back(a.data());
   SetProcessArguments(int(rest.size()), rest.data());
   SetProcessCommandLine(JoinCommandLine(int(rest.size()), rest.data()));
-  if (hack.Active || AsksForSaverWindow(hack.Rest)) PreloadOpenGLDriver();
+  // The hack draws off screen (EGL); the saver windows draw through GLX.
+  if (hack.Active)
+    PreloadOpenGLDriver(true);
+  else if (AsksForSaverWindow(hack.Rest))
+    PreloadOpenGLDriver(false);
   if (hack.Active) {
     InitializeCommon(true);
     int rc = RunHack(hack);

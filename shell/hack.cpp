@@ -3,7 +3,6 @@
 // input, no grabs, no monitor switching: the daemon owns all of that.
 #include "shell/hack.h"
 
-#include <FL/Fl.H>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -30,8 +29,10 @@ int Fail(const std::string& Text) {
 }
 
 // The monitor under the window's centre (one hack copy runs per monitor).
+// Asked on the platform's connection: FLTK's own would open its whole display (input methods,
+// fonts), which the hack, drawing off screen, never needs.
 int MonitorOf(const TRect& R) {
-  int n = Fl::screen_num(R.Left + R.Width() / 2, R.Top + R.Height() / 2);
+  int n = MonitorIndexAt(R.Left + R.Width() / 2, R.Top + R.Height() / 2);
   return std::clamp(n, 0, 7);
 }
 
