@@ -131,13 +131,6 @@ bool HasScreenSaverExtension();
 bool CaptureScreen(TRect& Rect, const std::function<bool(int Width, int Height)>& Size,
                    const std::function<uint32_t*(int Y)>& Row);
 
-// Starts loading Mesa's GLX library (EGL's when Headless) and its software driver (with LLVM,
-// the largest part of making the first OpenGL context) on a background thread, so that the
-// work overlaps the program's start; the OpenGL library later finds them loaded. Once per
-// process; harmless when the files are missing. LIBGL_DRIVERS_PATH and
-// MESA_LOADER_DRIVER_OVERRIDE are honoured.
-void PreloadOpenGLDriver(bool Headless = false);
-
 // ---- Fonts ---------------------------------------------------------------------------------------
 // The desktop's sans-serif family (DejaVu Sans on a fresh Debian) and its font file.
 std::string SystemUIFontFamily();

@@ -28,7 +28,7 @@
 namespace {
 // Whether the command line carries one of the switches (letters in lower case) that open a saver
 // window ("/s", "/p 123", "-S"): only then is work done ahead for it.
-bool AsksForSaverWindow(const std::vector<std::string>& Args, const char* Switches = "sp") {
+bool AsksForSaverWindow(const std::vector<std::string>& Args, const char* Switches) {
   for (const std::string& a : Args) {
     if (a.size() < 2 || (a[0] != '/' && a[0] != '-')) continue;
     const char c = char(a[1] | 0x20);
@@ -52,11 +52,6 @@ int RunProgram(int argc, char** argv) {
   for (std::string& a : hack.Rest) rest.push_back(a.data());
   SetProcessArguments(int(rest.size()), rest.data());
   SetProcessCommandLine(JoinCommandLine(int(rest.size()), rest.data()));
-  // The hack draws off screen (EGL); the saver windows draw through GLX.
-  if (hack.Active)
-    PreloadOpenGLDriver(true);
-  else if (AsksForSaverWindow(hack.Rest))
-    PreloadOpenGLDriver(false);
   if (hack.Active) {
     InitializeCommon(true);
     int rc = RunHack(hack);
