@@ -112,16 +112,16 @@ bool TDIniFile::LoadFromFile(const std::string& FileName) {
     return false;
   }
   // The model keeps the text it was cut from: handing it over saves a copy.
-  ParseIniText(std::move(text), FSections);
-  FInMemory = true;
-  if (!hadData) FFileSaved = true;
+  LoadFromText(std::move(text));
   Watch();
   return true;
 }
 
-void TDIniFile::LoadFromText(std::string_view Text) {
+void TDIniFile::LoadFromText(std::string_view Text) { LoadFromText(std::string(Text)); }
+
+void TDIniFile::LoadFromText(std::string&& Text) {
   const bool hadData = !FSections.empty();
-  ParseIniText(Text, FSections);
+  ParseIniText(std::move(Text), FSections);
   FInMemory = true;
   if (!hadData) FFileSaved = true;
 }

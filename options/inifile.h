@@ -79,6 +79,7 @@ class TDIniFile : public TDFile {
   // The same two steps on text: appending parsed text to memory (marked loaded), and the text a
   // save writes.
   void LoadFromText(std::string_view Text);
+  void LoadFromText(std::string&& Text);
   std::string Text();
   bool Save() { return SaveToFile(FFileName); }
 

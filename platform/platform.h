@@ -99,10 +99,8 @@ bool GetWindowRect(TWindowHandle Window, TRect& Rect);
 bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, const uint32_t* Pixels, int Stride);
 // The root window of the default screen (0 without a display).
 TWindowHandle RootWindowHandle();
-// The monitors as FLTK numbers them (Xinerama's screens, else the X screens), read on this
-// layer's own connection; empty without a display.
-std::vector<TRect> MonitorRects();
-// The index of the monitor that holds the point; 0 when none does.
+// The index of the monitor that holds the point, numbered as FLTK numbers them (Xinerama's
+// screens, else the X screens) but read on this layer's own connection; 0 when none does.
 int MonitorIndexAt(int X, int Y);
 // True when the window is in the full-screen state or covers the whole screen.
 bool WindowIsFullScreen(TWindowHandle Window);

@@ -48,6 +48,7 @@ Display* Dpy() {
 
 bool HasDisplay() { return Dpy() != nullptr; }
 
+namespace {
 std::vector<TRect> MonitorRects() {
   std::vector<TRect> rects;
   Display* d = Dpy();
@@ -64,6 +65,7 @@ std::vector<TRect> MonitorRects() {
     for (int i = 0; i < ScreenCount(d); ++i) rects.push_back({0, 0, DisplayWidth(d, i), DisplayHeight(d, i)});
   return rects;
 }
+}  // namespace
 
 int MonitorIndexAt(int X, int Y) {
   const std::vector<TRect> rects = MonitorRects();

@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "platform/platform.h"
@@ -26,13 +25,12 @@
 #include "shell/switches.h"
 
 namespace {
-// Whether the command line carries one of the switches (letters in lower case) that open a saver
-// window ("/s", "/p 123", "-S"): only then is work done ahead for it.
-bool AsksForSaverWindow(const std::vector<std::string>& Args, const char* Switches) {
+// Whether the command line carries the full-screen switch ("/s", "-S", "/s:..."), read before
+// the switches are registered: only then is the desktop copied ahead.
+bool AsksForFullScreen(const std::vector<std::string>& Args) {
   for (const std::string& a : Args) {
-    if (a.size() < 2 || (a[0] != '/' && a[0] != '-')) continue;
-    const char c = char(a[1] | 0x20);
-    if (std::strchr(Switches, c) && (a.size() == 2 || !std::isalpha(static_cast<unsigned char>(a[2])))) return true;
+    if (a.size() < 2 || (a[0] != '/' && a[0] != '-') || (a[1] | 0x20) != 's') continue;
+    if (a.size() == 2 || !std::isalpha(static_cast<unsigned char>(a[2]))) return true;
   }
   return false;
 }
@@ -60,10 +58,9 @@ int RunProgram(int argc, char** argv) {
     return rc;
   }
   // Started by hand or by the session, not by a daemon: the screen-saver contract asks for a
-  // short pause before the first window.
-  // The full-screen switch will want the desktop as it is now: it is copied during the pause.
-  const bool fullScreen = AsksForSaverWindow(hack.Rest, "s");
-  if (fullScreen) StartEarlyDesktopCapture();
+  // short pause before the first window. The full-screen switch will want the desktop as it is
+  // now, so it is copied during the pause.
+  if (AsksForFullScreen(hack.Rest)) StartEarlyDesktopCapture();
   SleepMs(100);
   FinishEarlyDesktopCapture();
   RegisterSaverSwitches();

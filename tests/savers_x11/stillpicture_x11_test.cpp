@@ -3,6 +3,8 @@
 // invalidated, another saver.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/programtime.h"
 #include "options/inifile.h"
 #include "saverwindow/app.h"
@@ -37,6 +39,9 @@ void Settle() {
 
 TEST(StillPictureX11, BlankPaintsOnlyWhenItsFrameChanges) {
   TTempDir dir;
+  // A server of its own: windows of tests running beside it would uncover this one, and an
+  // uncovered window rightly paints again.
+  TPrivateXServer server;
   OpenTestSettings(dir);
   InitializeApplication();
   ASSERT_TRUE(ApplicationHasDisplay()) << "needs a display (run under Xvfb)";
@@ -55,7 +60,12 @@ TEST(StillPictureX11, BlankPaintsOnlyWhenItsFrameChanges) {
     CreateSaver(smBlank, w);
     w.show();
     for (int i = 0; i < 200 && !w.visible(); ++i) Fl::wait(0.01);
-    Settle();
+    // The server's first exposures may come late under load: wait until they stop.
+    for (int quiet = 0, i = 0; quiet < 5 && i < 200; ++i) {
+      const int before = w.Paints;
+      Settle();
+      quiet = w.Paints == before ? quiet + 1 : 0;
+    }
     ASSERT_GT(w.Paints, 0);
 
     struct Step {

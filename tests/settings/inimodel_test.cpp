@@ -64,7 +64,8 @@ TEST(IniModel, NamesAndValuesOutliveTheirText) {
     EXPECT_EQ(s[0].Keys[1].Value, "second text key");
     copy = s;
     pair = s[0].Keys[0];
-    s[1].Keys[0].Value = "changed";
+    s[1].Keys[0].Value = "rechanged";
+    s[1].Keys[0].Value = s[1].Keys[0].Value.View().substr(2);  // part of its own characters
     s[0].Keys[0].Value = s[0].Keys[0].Value.View().substr(11);  // part of itself
     EXPECT_EQ(s[0].Keys[0].Value, "enough for the heap");
     s.erase(s.begin());
