@@ -27,11 +27,24 @@ bool CloseEnds(TScreenPos a, TScreenPos b) {
 
 // The mapping of the current drawable, and its clipping rectangle widened by the half pixel
 // that rounding moves a point and a little more: a point further out never reaches it.
+// The clipping rectangle itself bounds the pieces that can skip the clipping: a point inside it
+// rounds to a pixel inside it.
 struct TView {
   explicit TView(const sglSDrawable& d)
-      : Map(d), Left(d.MinB.X - 1.0), Right(d.MaxB.X + 1.0), Low(d.MinB.Y - 1.0), High(d.MaxB.Y + 1.0) {}
+      : Map(d), Left(d.MinB.X - 1.0), Right(d.MaxB.X + 1.0), Low(d.MinB.Y - 1.0), High(d.MaxB.Y + 1.0),
+        InLeft(d.MinB.X), InRight(d.MaxB.X), InLow(d.MinB.Y), InHigh(d.MaxB.Y), InMemory(ClipInMemory(d)),
+        Drawable(d) {}
   TMapper Map;
   double Left, Right, Low, High;
+  double InLeft, InRight, InLow, InHigh;
+  bool InMemory;
+  const sglSDrawable& Drawable;
+
+  // Every point of a piece whose control points span this box lies inside the clipping
+  // rectangle, and so do its halves: a midpoint never leaves the range of its two points.
+  bool Inside(double minX, double maxX, double minY, double maxY) const {
+    return InMemory && minX >= InLeft && maxX <= InRight && minY >= InLow && maxY <= InHigh;
+  }
 
   // A point of the piece near the clipping rectangle: the piece cannot be skipped.
   bool Near(TScreenPos s) const { return s.X >= Left && s.X <= Right && s.Y >= Low && s.Y <= High; }
@@ -68,13 +81,39 @@ bool Outside(const TView& v, const TCurvePoint* P, int32_t n) {
 
 TScreenPos At(const TCurvePoint& p) { return TScreenPos{p.X, p.Y}; }
 
+// A cubic piece inside the clipping rectangle (TView::Inside): halved like any other, drawn
+// without clipping.
+void CubicInside(const sglSDrawable& d, double x0, double y0, double x1, double y1, double x2, double y2, double x3,
+                 double y3, TRGBA c0, TRGBA c1, TRGBA c2, TRGBA c3, int32_t depth) {
+  TScreenPos s0{x0, y0}, s3{x3, y3};
+  double bx = Half(x1, x2), by = Half(y1, y2);
+  bool flat = Deviation(s0, s3, TScreenPos{bx, by}) <= sglTolerance && depth > 1;
+  if (!flat && !CloseEnds(s0, s3) && depth < sglMaxCurveDepth) {
+    double ax = Half(x0, x1), ay = Half(y0, y1), cx = Half(x2, x3), cy = Half(y2, y3);
+    double abx = Half(ax, bx), aby = Half(ay, by), bcx = Half(bx, cx), bcy = Half(by, cy);
+    double hx = Half(abx, bcx), hy = Half(aby, bcy);
+    TRGBA ca = AverageColor(c0, c1), cb = AverageColor(c1, c2), cc = AverageColor(c2, c3);
+    TRGBA cab = AverageColor(ca, cb), cbc = AverageColor(cb, cc), ch = AverageColor(cab, cbc);
+    CubicInside(d, x0, y0, ax, ay, abx, aby, hx, hy, c0, ca, cab, ch, depth + 1);
+    CubicInside(d, hx, hy, bcx, bcy, cx, cy, x3, y3, ch, cbc, cc, c3, depth + 1);
+    return;
+  }
+  DrawLineInside(d, int32_t(RoundEven(x0)), int32_t(RoundEven(y0)), c0, int32_t(RoundEven(x3)), int32_t(RoundEven(y3)),
+                 c3);
+}
+
 // A cubic piece, control points in pixels. The points travel as sixteen separate numbers, all
 // in registers: handing them over through memory stalls the loads of the next level.
 void CubicPiece(const TView& v, double x0, double y0, double x1, double y1, double x2, double y2, double x3,
                 double y3, TRGBA c0, TRGBA c1, TRGBA c2, TRGBA c3, int32_t depth) {
-  if (std::max(std::max(x0, x1), std::max(x2, x3)) < v.Left || std::min(std::min(x0, x1), std::min(x2, x3)) > v.Right ||
-      std::max(std::max(y0, y1), std::max(y2, y3)) < v.Low || std::min(std::min(y0, y1), std::min(y2, y3)) > v.High)
+  double minX = std::min(std::min(x0, x1), std::min(x2, x3)), maxX = std::max(std::max(x0, x1), std::max(x2, x3));
+  double minY = std::min(std::min(y0, y1), std::min(y2, y3)), maxY = std::max(std::max(y0, y1), std::max(y2, y3));
+  if (maxX < v.Left || minX > v.Right || maxY < v.Low || minY > v.High)
     return;  // the control hull lies beyond one side of the clipping rectangle
+  if (v.Inside(minX, maxX, minY, maxY)) {
+    CubicInside(v.Drawable, x0, y0, x1, y1, x2, y2, x3, y3, c0, c1, c2, c3, depth);
+    return;
+  }
   TScreenPos s0{x0, y0}, s3{x3, y3};
   // de Casteljau at t = 1/2: a, b, c, then ab, bc, then the point h on the curve.
   double bx = Half(x1, x2), by = Half(y1, y2);

@@ -1,6 +1,7 @@
 // Points and lines: clipping, 16.16 colour stepping and Bresenham with both ends drawn.
 // Horizontal runs (every span of a filled area) take a straight loop the compiler vectorises.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #if defined(__SSE2__)
@@ -14,6 +15,49 @@ namespace sgl_detail {
 
 namespace {
 
+// Exact division by multiplication for the colour steps of lines up to kReciprocals - 1 pixels
+// long: for 0 <= a < 2^24 and 2^(l-1) < n <= 2^l, (a * ceil(2^(24+l) / n)) >> (24 + l) equals
+// a div n (the multiplier is off from 2^(24+l) / n by less than 2^l / n, too little to reach
+// the next integer). A divide costs a dozen multiplies, and a curve draws many short lines.
+constexpr int32_t kReciprocals = 2048;
+
+struct TReciprocal {
+  uint32_t Multiplier;
+  uint32_t Shift;
+};
+
+constexpr std::array<TReciprocal, kReciprocals> MakeReciprocals() {
+  std::array<TReciprocal, kReciprocals> r{};
+  for (uint32_t n = 1; n < uint32_t(kReciprocals); ++n) {
+    uint32_t l = 0;
+    while ((1u << l) < n) ++l;
+    uint64_t s = 24 + l;
+    r[n] = TReciprocal{uint32_t(((uint64_t(1) << s) + n - 1) / n), uint32_t(s)};
+  }
+  return r;
+}
+
+constexpr std::array<TReciprocal, kReciprocals> Reciprocals = MakeReciprocals();
+
+// The quotient of a signed a (|a| < 2^24) by n, truncated towards zero, from n's reciprocal.
+// The sign is taken off and put back without a branch: it goes either way at random.
+inline int32_t DivideBy(int32_t a, const TReciprocal& r) {
+  int32_t sign = a >> 31;
+  uint32_t magnitude = uint32_t((a ^ sign) - sign);
+  int32_t q = int32_t((uint64_t(magnitude) * r.Multiplier) >> r.Shift);
+  return (q ^ sign) - sign;
+}
+
+}  // namespace
+
+int32_t ColorStep(uint32_t from, uint32_t to, int32_t n) {
+  int32_t a = (int32_t(to) - int32_t(from)) * 65536;
+  if (n < kReciprocals) return DivideBy(a, Reciprocals[size_t(n)]);
+  return a / n;
+}
+
+namespace {
+
 // Colour accumulators of a line: 16.16 per channel with the rounding half already added, so
 // the pixel byte is the accumulator shifted down. They stay within 0 .. 256 * 65536.
 struct TColorSteps {
@@ -22,21 +66,20 @@ struct TColorSteps {
   uint32_t Alpha;      // byte 3 of every pixel, already in place
 };
 
-// (to - from) * 65536 div n. The quotient of two doubles is exact here (the dividend is below
-// 2^24 and n below 2^28), so truncating it gives the integer division at a fraction of its cost.
-inline int32_t StepOf(uint32_t from, uint32_t to, int32_t n) {
-  if (from == to) return 0;
-  return int32_t(double((int32_t(to) - int32_t(from)) * 65536) / double(n));
-}
-
-TColorSteps MakeSteps(TRGBA from, TRGBA to, int32_t n) {
+inline TColorSteps MakeSteps(TRGBA from, TRGBA to, int32_t n) {
   TColorSteps s;
   s.B = int32_t(Channel(from, 0) << 16) + 32768;
   s.G = int32_t(Channel(from, 1) << 16) + 32768;
   s.R = int32_t(Channel(from, 2) << 16) + 32768;
-  s.SB = StepOf(Channel(from, 0), Channel(to, 0), n);
-  s.SG = StepOf(Channel(from, 1), Channel(to, 1), n);
-  s.SR = StepOf(Channel(from, 2), Channel(to, 2), n);
+  int32_t db = (int32_t(Channel(to, 0)) - int32_t(Channel(from, 0))) * 65536;
+  int32_t dg = (int32_t(Channel(to, 1)) - int32_t(Channel(from, 1))) * 65536;
+  int32_t dr = (int32_t(Channel(to, 2)) - int32_t(Channel(from, 2))) * 65536;
+  if (n < kReciprocals) {
+    const TReciprocal& r = Reciprocals[size_t(n)];
+    s.SB = DivideBy(db, r), s.SG = DivideBy(dg, r), s.SR = DivideBy(dr, r);
+  } else {
+    s.SB = db / n, s.SG = dg / n, s.SR = dr / n;
+  }
   s.Alpha = Channel(from, 3) << 24;
   return s;
 }
@@ -95,10 +138,6 @@ SGL_ROW_CLONES void Run(uint8_t* p, int32_t count, int32_t b, int32_t g, int32_t
   }
 }
 
-SGL_ROW_CLONES void Solid(uint8_t* p, int32_t count, uint32_t v) {
-  for (int32_t i = 0; i < count; ++i) StorePixel(p + 4 * i, v);
-}
-
 // A horizontal line of n + 1 pixels from lx towards rx on row y.
 void HorizontalLine(const sglSDrawable& d, int32_t lx, int32_t rx, int32_t y, const TColorSteps& c,
                     int32_t n, bool checked) {
@@ -113,7 +152,7 @@ void HorizontalLine(const sglSDrawable& d, int32_t lx, int32_t rx, int32_t y, co
     for (int32_t i = 0; i <= n; ++i, b += sb, g += sg, r += sr)
       PutPixel(d, int64_t(x0) + i, y, Word(b, g, r, c.Alpha));
   } else if ((sb | sg | sr) == 0) {
-    Solid(d._frameBuffer + PixelOffset(d, x0, y), n + 1, Word(b, g, r, c.Alpha));
+    FillRun(d._frameBuffer + PixelOffset(d, x0, y), n + 1, Word(b, g, r, c.Alpha));
   } else {
     Run(d._frameBuffer + PixelOffset(d, x0, y), n + 1, b, g, r, sb, sg, sr, c.Alpha);
   }
@@ -141,30 +180,71 @@ void CheckedBresenham(const sglSDrawable& d, int32_t ax, int32_t ay, int32_t zx,
   }
 }
 
-// The same where the caller has shown the whole line lies in the pixel memory. The minor step
-// is taken without a branch: on a slanted line it goes either way at random.
-void Bresenham(const sglSDrawable& d, int32_t ax, int32_t ay, int32_t zx, int32_t zy, TColorAcc c, bool xMajor) {
-  int32_t dx = std::abs(zx - ax), dy = std::abs(zy - ay);
-  int64_t stepX = zx >= ax ? 4 : -4, stepY = zy >= ay ? int64_t(d._ByteX) : -int64_t(d._ByteX);
-  int32_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
-  int64_t stepMajor = xMajor ? stepX : stepY, stepMinor = xMajor ? stepY : stepX;
+// The same where the caller has shown the whole line lies in the pixel memory, from p over
+// major + 1 pixels. Both the error and the address take one of two precomputed values, picked
+// by the error's sign with conditional moves: the error then depends on itself through two
+// instructions a pixel instead of five, and the minor step, which goes either way at random on
+// a slanted line, costs no mispredicted branch.
+void Bresenham(uint8_t* p, int32_t major, int32_t minor, int64_t stepMajor, int64_t stepMinor, TColorAcc c) {
+  const int32_t stay = 2 * minor, move = 2 * minor - 2 * major;
+  const int64_t diagonal = stepMajor + stepMinor;
   int32_t e = 2 * minor - major;
-  uint8_t* p = d._frameBuffer + PixelOffset(d, ax, ay);
-  for (int32_t i = 0;; ++i) {
+  for (int32_t left = major;; --left) {
     StorePixel(p, c.Word());
-    if (i == major) break;
+    if (left == 0) break;
     c.Step();
-    int32_t keep = e >> 31;  // all ones while e < 0: stay on the minor axis
-    p += stepMajor + (stepMinor & ~int64_t(keep));
-    e += 2 * minor - (2 * major & ~keep);
+    int32_t eStay = e + stay, eMove = e + move;
+    int64_t next = stepMajor;
+#if defined(__x86_64__) && defined(__GNUC__)
+    // The compiler turns a choice between two values into a branch here, whatever it is told.
+    asm("testl %[e], %[e]\n\t"
+        "cmovnsl %[eMove], %[eStay]\n\t"
+        "cmovnsq %[diagonal], %[next]"
+        : [eStay] "+r"(eStay), [next] "+r"(next)
+        : [e] "r"(e), [eMove] "r"(eMove), [diagonal] "r"(diagonal)
+        : "cc");
+#else
+    if (e >= 0) eStay = eMove, next = diagonal;
+#endif
+    p += next;
+    e = eStay;
   }
 }
 
 }  // namespace
 
+SGL_ROW_CLONES void FillRun(uint8_t* p, int32_t count, uint32_t v) {
+  for (int32_t i = 0; i < count; ++i) StorePixel(p + 4 * i, v);
+}
+
 void PlotPoint(const TGraphicPoint& P) {
   const sglSDrawable& d = sglCurrent;
   if (InsideClip(d, P.Pos.X, P.Pos.Y)) PutPixel(d, P.Pos.X, P.Pos.Y, P.C.Value);
+}
+
+bool ClipInMemory(const sglSDrawable& d) {
+  return d.MinB.X <= d.MaxB.X && d.MinB.Y <= d.MaxB.Y && PixelOffset(d, d.MinB.X, d.MinB.Y) >= 0 &&
+         PixelOffset(d, d.MaxB.X, d.MaxB.Y) >= 0;
+}
+
+void DrawLineInside(const sglSDrawable& d, int32_t lx, int32_t ly, TRGBA lc, int32_t rx, int32_t ry, TRGBA rc) {
+  int32_t dx = std::abs(rx - lx), dy = std::abs(ry - ly);
+  int32_t n = dy < dx ? dx : dy;
+  uint8_t* p = d._frameBuffer + (int64_t(4) * lx + int64_t(d._ByteX) * ly);
+  if (n == 0) {
+    StorePixel(p, AverageColor(lc, rc).Value);
+    return;
+  }
+  TColorSteps c = MakeSteps(lc, rc, n);
+  if (dy == 0) {
+    HorizontalLine(d, lx, rx, ly, c, n, false);
+    return;
+  }
+  int64_t stepX = rx >= lx ? 4 : -4, stepY = ry >= ly ? int64_t(d._ByteX) : -int64_t(d._ByteX);
+  if (dy < dx)
+    Bresenham(p, dx, dy, stepX, stepY, TColorAcc(c));
+  else
+    Bresenham(p, dy, dx, stepY, stepX, TColorAcc(c));
 }
 
 void DrawLine(int32_t lx, int32_t ly, TRGBA lc, int32_t rx, int32_t ry, TRGBA rc) {
@@ -174,6 +254,12 @@ void DrawLine(int32_t lx, int32_t ly, TRGBA lc, int32_t rx, int32_t ry, TRGBA rc
     if (!ClipLine(L, R, d.MinB, d.MaxB)) return;
     lx = L.X, ly = L.Y, lc = L.C, rx = R.X, ry = R.Y, rc = R.C;
   }
+  // Addresses grow with x and y, so the line's pixels lie in memory when the two corners of
+  // its bounding box do; then the per-pixel test can go.
+  if (PixelOffset(d, std::min(lx, rx), std::min(ly, ry)) >= 0 && PixelOffset(d, std::max(lx, rx), std::max(ly, ry)) >= 0) {
+    DrawLineInside(d, lx, ly, lc, rx, ry, rc);
+    return;
+  }
   int32_t dx = std::abs(rx - lx), dy = std::abs(ry - ly);
   int32_t n = dy < dx ? dx : dy;
   if (n == 0) {
@@ -181,13 +267,8 @@ void DrawLine(int32_t lx, int32_t ly, TRGBA lc, int32_t rx, int32_t ry, TRGBA rc
     return;
   }
   TColorSteps c = MakeSteps(lc, rc, n);
-  // Addresses grow with x and y, so the line's pixels lie in memory when the two corners of
-  // its bounding box do; then the per-pixel test can go.
-  bool checked = PixelOffset(d, std::min(lx, rx), std::min(ly, ry)) < 0 || PixelOffset(d, std::max(lx, rx), std::max(ly, ry)) < 0;
   if (dy == 0)
-    HorizontalLine(d, lx, rx, ly, c, n, checked);
-  else if (!checked)
-    Bresenham(d, lx, ly, rx, ry, TColorAcc(c), dy < dx);
+    HorizontalLine(d, lx, rx, ly, c, n, true);
   else if (dy < dx)
     CheckedBresenham<true>(d, lx, ly, rx, ry, TColorAcc(c));
   else

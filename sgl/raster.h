@@ -118,6 +118,20 @@ inline TLineEnd LineEndOf(const TGraphicPoint& P) { return TLineEnd{P.Pos.X, P.P
 // Plots one pixel point if it lies inside the clipping rectangle.
 void PlotPoint(const TGraphicPoint& P);
 
+// ((to - from) * 65536) div n for colour bytes, as the lines and edges step their colours.
+int32_t ColorStep(uint32_t from, uint32_t to, int32_t n);
+
+// Count pixels of value v from p rightwards.
+void FillRun(uint8_t* p, int32_t count, uint32_t v);
+
+// Whether the clipping rectangle is not empty and all of its pixels lie in the pixel memory
+// (then so does every pixel a clipped line or span writes).
+bool ClipInMemory(const sglSDrawable& d);
+
+// DrawLine for ends that already lie inside the clipping rectangle, when ClipInMemory holds:
+// no clipping and no test per pixel.
+void DrawLineInside(const sglSDrawable& d, int32_t lx, int32_t ly, TRGBA lc, int32_t rx, int32_t ry, TRGBA rc);
+
 // The line from (lx, ly) to (rx, ry) with colour stepping from lc to rc: clipped, then
 // Bresenham with both ends drawn. The ends are separate numbers because a pair of Integers
 // packed into one register goes through memory, and reading it back stalls.

@@ -2,6 +2,7 @@
 // and the scan converter, mostly as small pictures where every pixel is fixed.
 #include <cmath>
 
+#include "sgl/raster.h"
 #include "sgl_fixture.h"
 
 using Raster = SglTest;
@@ -79,6 +80,18 @@ TEST_F(Raster, ColourRampOf255Steps) {
   V(255, 0);
   sglEnd();
   for (int x = 0; x < 256; ++x) ASSERT_EQ(Pixel(x, 0), uint32_t(x) * 0x010101u) << x;
+}
+
+// The steps come from a table of reciprocals for short lines and a division for long ones:
+// every colour difference over every length up to past the table's end must give the quotient
+// truncated towards zero.
+TEST(ColourSteps, EqualTheTruncatedQuotient) {
+  for (int32_t n = 1; n <= 4200; ++n)
+    for (int32_t from : {0, 255, 17})
+      for (int32_t to = 0; to < 256; ++to)
+        ASSERT_EQ(sgl_detail::ColorStep(uint32_t(from), uint32_t(to), n), (to - from) * 65536 / n)
+            << from << " " << to << " " << n;
+  EXPECT_EQ(sgl_detail::ColorStep(0, 255, 134217727), 0);
 }
 
 TEST_F(Raster, ColourStepsAndAlphaOfTheFirstEnd) {
