@@ -65,36 +65,49 @@ PLX_AVX2 void CopyAvx2(uint32_t* __restrict d, const uint32_t* __restrict s, int
   for (; i < n; i++) d[i] = CombinePixel<E, erDown, ntSource>(d[i], s[i]);
 }
 
-// The same block rules on four pixels with SSE2, which every x86-64 machine has. Without a byte
-// multiply-add the n/16 weights are applied in 16-bit lanes.
-inline __m128i KeepFourth4(__m128i r, __m128i d) {
-  const __m128i m = _mm_set1_epi32(int32_t(0xFF000000u));
-  return _mm_or_si128(_mm_andnot_si128(m, r), _mm_and_si128(m, d));
+// The same block rules on four pixels with SSE2, which every x86-64 machine has. SSE2 has no
+// byte multiply, so the n/16 weights come from a chain of byte averages instead: with
+// fa(a, b) = floor((a + b) / 2), fa(x4, fa(x3, fa(x2, fa(x1, d)))) = floor((8 x4 + 4 x3 + 2 x2 + x1 + d) / 16)
+// exactly (nested floors of halvings are one floor), so taking x_i = S for the set bits of n
+// gives floor(((16 - n) D + n S) / 16). The rounding-down average is the complement of the
+// rounding-up one (pavgb) of the complements. The complements are taken of the colour bytes
+// only, so the fourth byte stays 0 through the chain and takes D's value in the final
+// exclusive-or.
+template <int n>
+inline __m128i Weighted4(__m128i d, __m128i s) {
+  const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i cd = _mm_andnot_si128(d, colour), cs = _mm_andnot_si128(s, colour);
+  constexpr int low = __builtin_ctz(n);  // averages of D with itself are skipped
+  __m128i r = cd;
+  if constexpr (low <= 0) r = _mm_avg_epu8(r, n & 1 ? cs : cd);
+  if constexpr (low <= 1) r = _mm_avg_epu8(r, n & 2 ? cs : cd);
+  if constexpr (low <= 2) r = _mm_avg_epu8(r, n & 4 ? cs : cd);
+  r = _mm_avg_epu8(r, n & 8 ? cs : cd);
+  return _mm_xor_si128(r, _mm_or_si128(d, colour));
 }
 
 template <TEffect E>
 inline __m128i Combine4(__m128i d, __m128i s) {
-  if constexpr (E >= ef01 && E <= ef15 && E != ef08) {
-    constexpr int n = E - ef00;
-    const __m128i z = _mm_setzero_si128(), wd = _mm_set1_epi16(16 - n), ws = _mm_set1_epi16(n);
-    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, z), wd), _mm_mullo_epi16(_mm_unpacklo_epi8(s, z), ws));
-    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, z), wd), _mm_mullo_epi16(_mm_unpackhi_epi8(s, z), ws));
-    return KeepFourth4(_mm_packus_epi16(_mm_srli_epi16(lo, 4), _mm_srli_epi16(hi, 4)), d);
-  } else if constexpr (E == ef08) {
-    __m128i odd = _mm_and_si128(_mm_xor_si128(d, s), _mm_set1_epi8(1));
-    return KeepFourth4(_mm_sub_epi8(_mm_avg_epu8(d, s), odd), d);
+  // The constants carry 0 or 255 in the fourth byte so that it comes out as D's without a blend.
+  if constexpr (E >= ef01 && E <= ef15) {
+    return Weighted4<E - ef00>(d, s);
   } else if constexpr (E == efAdd) {
-    return KeepFourth4(_mm_adds_epu8(d, s), d);
+    return _mm_adds_epu8(d, _mm_and_si128(s, _mm_set1_epi32(0x00FFFFFF)));
   } else if constexpr (E == efSub) {
-    return KeepFourth4(_mm_subs_epu8(d, s), d);
+    return _mm_subs_epu8(d, _mm_and_si128(s, _mm_set1_epi32(0x00FFFFFF)));
   } else if constexpr (E == efAdd127 || E == efSub127) {
-    const __m128i k = _mm_set1_epi8(127);
-    __m128i up = _mm_subs_epu8(s, k), down = _mm_subs_epu8(k, s);
-    if constexpr (E == efSub127) std::swap(up, down);
-    return KeepFourth4(_mm_subs_epu8(_mm_adds_epu8(d, up), down), d);
+    // d ± (s - 127): one of the two saturated parts is 0, so clamping each step clamps the sum;
+    // both parts are 0 in the fourth byte.
+    const __m128i k255 = _mm_set1_epi32(int32_t(0xFF7F7F7Fu)), k0 = _mm_set1_epi32(0x007F7F7F);
+    __m128i above = _mm_subs_epu8(s, k255), below = _mm_subs_epu8(k0, s);
+    if constexpr (E == efAdd127)
+      return _mm_subs_epu8(_mm_adds_epu8(d, above), below);
+    else
+      return _mm_subs_epu8(_mm_adds_epu8(d, below), above);
   } else if constexpr (E == efNeg) {
-    __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(s, _mm_set1_epi8(126)), s);
-    return KeepFourth4(below, d);
+    // 255 where the source byte is below 127; always in the fourth byte, which then keeps D's.
+    __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(s, _mm_set1_epi32(int32_t(0xFF7E7E7Eu))), s);
+    return _mm_and_si128(below, _mm_or_si128(d, _mm_set1_epi32(0x00FFFFFF)));
   } else if constexpr (E == efXor) {
     return _mm_xor_si128(d, s);
   } else if constexpr (E == ef16) {

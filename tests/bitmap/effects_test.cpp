@@ -2,6 +2,8 @@
 // kind of operation, Bmp clipping and transparency, Bar, lines and borders.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "bitmap/dbitmap.h"
 #include "bitmap/effects.h"
 #include "bitmap_helpers.h"
@@ -49,6 +51,39 @@ TEST(Effects, RowsMatchThePlainRules) {
     std::copy(d0, d0 + N, d);
     GenRowsKey[e](d, src, N, d0[9]);
     check("generated key", [&](int i) { return ((d0[i] ^ d0[9]) & 0xFFFFFF) == 0 ? d0[i] : EffectPixelRef(E, d0[i], src[i], erHalfUp, ntDestination); });
+  }
+}
+
+// The fast rows replace divisions and clamps by byte tricks; every pair of byte values goes
+// through each routine, in each of the three colour bytes, with the fourth bytes of both sides
+// varied.
+TEST(Effects, EveryBytePairMatchesThePlainRules) {
+  constexpr int N = 65536 + 3;  // a tail after the vector blocks
+  std::vector<uint32_t> d0(N), src(N), d(N);
+  auto spread = [](uint32_t v, uint32_t fourth) { return v | (255 - v) << 8 | (v ^ 0x5A) << 16 | fourth << 24; };
+  for (int i = 0; i < N; i++) {
+    d0[i] = spread(i & 255, (i * 7) & 255);
+    src[i] = spread((i >> 8) & 255, (i * 13) & 255);
+  }
+  for (int e = 0; e < EffectCount; e++) {
+    TEffect E = TEffect(e);
+    auto check = [&](const char* what, auto want) {
+      for (int i = 0; i < N; i++) ASSERT_EQ(d[i], want(i)) << EffectNames[e] << " " << what << " at " << i;
+    };
+    for (bool plain : {false, true}) {
+      UsePlainCopyRows(plain);
+      d = d0;
+      CopyRows[e](d.data(), src.data(), N);
+      check(plain ? "plain copy" : "copy", [&](int i) { return EffectPixelRef(E, d0[i], src[i], erDown, ntSource); });
+    }
+    UsePlainCopyRows(false);
+    d = d0;
+    GenRows[e](d.data(), src.data(), N);
+    check("generated", [&](int i) { return EffectPixelRef(E, d0[i], src[i], erHalfUp, ntDestination); });
+    // Fills: one colour per run of 256 destinations, so each run meets every destination byte.
+    d = d0;
+    for (int b = 0; b < 256; b++) FillRows[e](d.data() + 256 * b, src[256 * b], 256);
+    check("fill", [&](int i) { return i < 65536 ? EffectPixelRef(E, d0[i], src[i & ~255], erDown, ntDestination) : d0[i]; });
   }
 }
 
