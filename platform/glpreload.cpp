@@ -28,8 +28,17 @@ std::string DriverFile() {
   return dir + "/" + name + "_dri.so";
 }
 
+// The main routine joins the thread on every way out; this is the last resort when the process
+// is ended from somewhere else, where a still joinable thread would abort it.
+struct TPreloader {
+  std::thread Thread;
+  ~TPreloader() {
+    if (Thread.joinable()) Thread.join();
+  }
+};
+
 std::mutex preloadLock;
-std::thread preloader;
+TPreloader preloader;
 bool preloadStarted = false;
 }  // namespace
 
@@ -40,7 +49,7 @@ void StartOpenGLDriverPreload(bool Headless) {
   const std::string driver = DriverFile();
   // The handles are kept for the life of the process: the OpenGL library opens the same files
   // and gets these loaded copies.
-  preloader = std::thread([driver, Headless] {
+  preloader.Thread = std::thread([driver, Headless] {
     dlopen(Headless ? "libEGL_mesa.so.0" : "libGLX_mesa.so.0", RTLD_NOW | RTLD_LOCAL);
     if (!driver.empty()) dlopen(driver.c_str(), RTLD_NOW | RTLD_LOCAL);
   });
@@ -48,5 +57,5 @@ void StartOpenGLDriverPreload(bool Headless) {
 
 void FinishOpenGLDriverPreload() {
   std::lock_guard<std::mutex> lock(preloadLock);
-  if (preloader.joinable()) preloader.join();
+  if (preloader.Thread.joinable()) preloader.Thread.join();
 }
