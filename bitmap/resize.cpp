@@ -66,6 +66,91 @@ struct TDivider {
   }
 };
 
+// Four 32-bit lanes: one pixel's B, G, R and unused sums.
+typedef uint32_t TLanes __attribute__((vector_size(16)));
+
+// One target row's sums from the row accumulator. Every target pixel takes the same number of
+// taps (the widest span, the others padded with zero weights), so the loop has no branches.
+PLX_CLONES void SumColumns(TLanes* __restrict out, const uint32_t* __restrict acc, const uint32_t* __restrict first,
+                           const uint32_t* __restrict weights, size_t NX, size_t K) {
+  for (size_t i = 0; i < NX; i++) {
+    const uint32_t* w = weights + i * K;
+    const uint32_t* a = acc + size_t(first[i]) * 4;
+    TLanes s = {0, 0, 0, 0};
+    for (size_t k = 0; k < K; k++) {
+      TLanes v;
+      std::memcpy(&v, a + 4 * k, sizeof v);
+      s += w[k] * v;
+    }
+    out[i] = s;
+  }
+}
+
+// round(s / Area) with halves up, that is floor((2 s + Area) / (2 Area)), for every lane. The
+// quotient is taken in doubles (every value here is an exact integer below 2^53) and corrected
+// by one either way, which makes it exact.
+PLX_CLONES void RoundAverages(uint32_t* __restrict q, const uint32_t* __restrict sums, size_t n, double Area) {
+  const double d = 2 * Area, inv = 1 / d;
+  for (size_t i = 0; i < n; i++) {
+    const double num = 2 * (double(int32_t(sums[i] ^ 0x80000000u)) + 2147483648.0) + Area;
+    int32_t t = int32_t(num * inv);
+    const double td = double(t);
+    t += int32_t((td + 1) * d <= num) - int32_t(td * d > num);
+    q[i] = uint32_t(t);
+  }
+}
+
+// The same for pictures of fewer than 2^22 pixels, where 512 Area fits a signed 32-bit integer:
+// the quotient in floats with a reciprocal made smaller by a margin that outweighs every rounding
+// on the way (so it is exact or one too small), then corrected upwards by one exact comparison.
+PLX_CLONES void RoundAveragesSmall(uint32_t* __restrict q, const uint32_t* __restrict sums, size_t n, int32_t Area) {
+  const int32_t d = 2 * Area;
+  const float inv = float(1.0 / d * (1.0 - 1.0 / (1 << 20)));
+  for (size_t i = 0; i < n; i++) {
+    const int32_t num = 2 * int32_t(sums[i]) + Area;
+    int32_t t = int32_t(float(num) * inv);
+    t += int32_t((t + 1) * d <= num);
+    q[i] = uint32_t(t);
+  }
+}
+
+PLX_CLONES void PackRow(uint32_t* __restrict out, const uint32_t* __restrict q, size_t NX) {
+  for (size_t i = 0; i < NX; i++) out[i] = q[4 * i] | q[4 * i + 1] << 8 | q[4 * i + 2] << 16;
+}
+
+// The common case: no key colour, and a target pixel's whole sum fits 32 bits.
+bool ResizeRowsFast(const TDBitmap& S, TDBitmap& T, uint64_t W, uint64_t H, uint64_t NX, uint64_t NY,
+                    const TInterruptProcedure& Interrupt) {
+  size_t K = 0;
+  for (uint64_t i = 0; i < NX; i++) K = std::max<size_t>(K, size_t(SpanOf(i, W, NX).Count));
+  std::vector<uint32_t> acc((size_t(W) + K) * 4, 0), first(NX), weights(size_t(NX) * K, 0), q(size_t(NX) * 4);
+  std::vector<TLanes> sums(NX);
+  for (uint64_t i = 0; i < NX; i++) {
+    TSpan c = SpanOf(i, W, NX);
+    first[i] = uint32_t(c.First);
+    for (uint64_t s = 0; s < c.Count; s++)
+      weights[i * K + s] = uint32_t(s == 0 ? c.FirstWeight : s + 1 == c.Count ? c.LastWeight : NX);
+  }
+  const size_t n = size_t(W) * 4;
+  const bool small = W * H < (uint64_t(1) << 22);
+  for (uint64_t c = 0; c < NY; c++) {
+    if (Interrupt && Interrupt(int32_t(c * 1024 / NY))) return false;
+    TSpan rs = SpanOf(c, H, NY);
+    for (uint64_t t = 0; t < rs.Count; t++) {
+      uint32_t w = uint32_t(t == 0 ? rs.FirstWeight : t + 1 == rs.Count ? rs.LastWeight : NY);
+      const uint8_t* src = reinterpret_cast<const uint8_t*>(S.GetPixelAddr(0, int32_t(rs.First + t)));
+      if (t == 0) SetRow32(acc.data(), src, w, n);
+      else AddRow32(acc.data(), src, w, n);
+    }
+    SumColumns(sums.data(), acc.data(), first.data(), weights.data(), size_t(NX), K);
+    const uint32_t* rowSums = reinterpret_cast<const uint32_t*>(sums.data());
+    if (small) RoundAveragesSmall(q.data(), rowSums, q.size(), int32_t(W * H));
+    else RoundAverages(q.data(), rowSums, q.size(), double(W * H));
+    PackRow(reinterpret_cast<uint32_t*>(T.GetPixelAddr(0, int32_t(c))), q.data(), size_t(NX));
+  }
+  return true;
+}
+
 template <class TAcc, class TSum>
 bool ResizeRows(const TDBitmap& S, TDBitmap& T, uint64_t W, uint64_t H, uint64_t NX, uint64_t NY, bool Keyed,
                 uint32_t K, const TInterruptProcedure& Interrupt) {
@@ -150,7 +235,9 @@ void TDBitmap::Resize(uint32_t NewX, uint32_t NewY, const TDBitmap* BmpS, const 
   uint32_t K = src->Transparent ? src->ColorToRGBStack(src->TransparentColor).Value : 0;
   // 255 times the overlap height of one target row fits 32 bits unless the source is very tall.
   // A target pixel's whole sum too, when 255 W H fits.
-  if (255 * W * H < (uint64_t(1) << 32))
+  if (255 * W * H < (uint64_t(1) << 32) && !src->Transparent)
+    ResizeRowsFast(*src, *target, W, H, NewX, NewY, InterruptProcedure);
+  else if (255 * W * H < (uint64_t(1) << 32))
     ResizeRows<uint32_t, uint32_t>(*src, *target, W, H, NewX, NewY, src->Transparent, K, InterruptProcedure);
   else if (255 * H < (uint64_t(1) << 32))
     ResizeRows<uint32_t, uint64_t>(*src, *target, W, H, NewX, NewY, src->Transparent, K, InterruptProcedure);

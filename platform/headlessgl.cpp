@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "platform/platform.h"
+
 #ifndef EGL_PLATFORM_SURFACELESS_MESA
 #define EGL_PLATFORM_SURFACELESS_MESA 0x31DD
 #endif
@@ -21,6 +23,7 @@ EGLDisplay SharedDisplay(std::string& error) {
     return display;
   }
   tried = true;
+  FinishOpenGLDriverPreload();
   auto getPlatformDisplay =
       reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
   if (!getPlatformDisplay) {

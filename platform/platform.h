@@ -129,6 +129,16 @@ bool HasScreenSaverExtension();
 bool CaptureScreen(TRect& Rect, const std::function<bool(int Width, int Height)>& Size,
                    const std::function<uint32_t*(int Y)>& Row);
 
+// Starts loading Mesa's GLX library (EGL's when Headless) and its software driver (with LLVM,
+// the largest part of making the first OpenGL context) on a thread, so that the work overlaps
+// other start-up work; the OpenGL library later finds them loaded. Once per process; harmless
+// when the files are missing. LIBGL_DRIVERS_PATH and MESA_LOADER_DRIVER_OVERRIDE are honoured.
+// FinishOpenGLDriverPreload waits for that thread; it must be called before the first OpenGL
+// context is made and before the process ends, so that the libraries' constructors never run
+// beside the process's own teardown.
+void StartOpenGLDriverPreload(bool Headless = false);
+void FinishOpenGLDriverPreload();
+
 // ---- Fonts ---------------------------------------------------------------------------------------
 // The desktop's sans-serif family (DejaVu Sans on a fresh Debian) and its font file.
 std::string SystemUIFontFamily();

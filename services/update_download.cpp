@@ -1,6 +1,7 @@
 // HTTP downloads through libcurl, bounded in protocol, redirects, time and size, because the
 // other end is a web server we do not control.
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,8 +16,49 @@
 
 namespace {
 
+// libcurl is opened on the first download instead of being linked: it and the TLS, name and
+// protocol libraries it brings cost every start of the program a good part of its loading time,
+// and most runs never download anything.
+struct TCurlApi {
+  decltype(&curl_global_init) GlobalInit = nullptr;
+  decltype(&curl_easy_init) EasyInit = nullptr;
+  decltype(&curl_easy_cleanup) EasyCleanup = nullptr;
+  decltype(&curl_easy_setopt) EasySetopt = nullptr;
+  decltype(&curl_easy_perform) EasyPerform = nullptr;
+  decltype(&curl_easy_strerror) EasyStrerror = nullptr;
+  std::string Error;  // why it could not be loaded; empty when it was
+};
+
+template <class T>
+bool Bind(void* Library, const char* Name, T& Function) {
+  Function = reinterpret_cast<T>(dlsym(Library, Name));
+  return Function != nullptr;
+}
+
+// Loaded once per process and kept: curl keeps global state between transfers.
+const TCurlApi& Curl() {
+  static const TCurlApi api = [] {
+    TCurlApi a;
+    const char* name = "libcurl.so.4";
+    void* lib = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* why = dlerror();
+      a.Error = std::string("The download library ") + name + " cannot be loaded" + (why ? std::string(": ") + why : "");
+      return a;
+    }
+    if (!Bind(lib, "curl_global_init", a.GlobalInit) || !Bind(lib, "curl_easy_init", a.EasyInit) ||
+        !Bind(lib, "curl_easy_cleanup", a.EasyCleanup) || !Bind(lib, "curl_easy_setopt", a.EasySetopt) ||
+        !Bind(lib, "curl_easy_perform", a.EasyPerform) || !Bind(lib, "curl_easy_strerror", a.EasyStrerror)) {
+      a = TCurlApi();
+      a.Error = std::string("The download library ") + name + " lacks a function this program needs";
+    }
+    return a;
+  }();
+  return api;
+}
+
 struct TCurlDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+  void operator()(CURL* c) const { Curl().EasyCleanup(c); }
 };
 using TCurlHandle = std::unique_ptr<CURL, TCurlDeleter>;
 
@@ -26,7 +68,7 @@ struct TFileCloser {
 
 void GlobalInit() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] { Curl().GlobalInit(CURL_GLOBAL_DEFAULT); });
 }
 
 // Where the body goes: a string or a file, never more than Max bytes.
@@ -69,32 +111,34 @@ void Perform(const std::string& Url, TSink& Sink, TOversize Oversize, const TDow
              const std::atomic<bool>* Cancel) {
   if (!StartsTextAscii(Url, "http://") && !StartsTextAscii(Url, "https://"))
     throw EDownloadError("Only http and https addresses are supported: " + Url);
+  const TCurlApi& api = Curl();
+  if (!api.Error.empty()) throw EDownloadError(api.Error);
   GlobalInit();
-  TCurlHandle h(curl_easy_init());
+  TCurlHandle h(api.EasyInit());
   if (!h) throw EDownloadError("The HTTP client cannot be started");
   char error[CURL_ERROR_SIZE] = {};
   static const std::string agent = std::string(InternalName) + "/" + ProductVersion;
   CURL* c = h.get();
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(c, CURLOPT_URL, Url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(Limits.MaxRedirects));
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(Limits.ConnectTimeoutMs));
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(Limits.TotalTimeoutMs));
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // time-outs without signals: we run on worker threads
-  curl_easy_setopt(c, CURLOPT_USERAGENT, agent.c_str());
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &Sink);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(Cancel));
-  if (Oversize == osFail) curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(Sink.Max));
-  CURLcode rc = curl_easy_perform(c);
+  api.EasySetopt(c, CURLOPT_ERRORBUFFER, error);
+  api.EasySetopt(c, CURLOPT_URL, Url.c_str());
+  api.EasySetopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  api.EasySetopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  api.EasySetopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  api.EasySetopt(c, CURLOPT_MAXREDIRS, long(Limits.MaxRedirects));
+  api.EasySetopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(Limits.ConnectTimeoutMs));
+  api.EasySetopt(c, CURLOPT_TIMEOUT_MS, long(Limits.TotalTimeoutMs));
+  api.EasySetopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  api.EasySetopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  api.EasySetopt(c, CURLOPT_FAILONERROR, 1L);
+  api.EasySetopt(c, CURLOPT_NOSIGNAL, 1L);  // time-outs without signals: we run on worker threads
+  api.EasySetopt(c, CURLOPT_USERAGENT, agent.c_str());
+  api.EasySetopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
+  api.EasySetopt(c, CURLOPT_WRITEDATA, &Sink);
+  api.EasySetopt(c, CURLOPT_NOPROGRESS, 0L);
+  api.EasySetopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
+  api.EasySetopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(Cancel));
+  if (Oversize == osFail) api.EasySetopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(Sink.Max));
+  CURLcode rc = api.EasyPerform(c);
   if (rc == CURLE_OK) return;
   if (rc == CURLE_WRITE_ERROR && Sink.Overflow && !Sink.WriteFailed) {
     if (Oversize == osCutOff) return;
@@ -103,7 +147,7 @@ void Perform(const std::string& Url, TSink& Sink, TOversize Oversize, const TDow
   if (rc == CURLE_FILESIZE_EXCEEDED)
     throw EDownloadError("The file is larger than " + std::to_string(Sink.Max) + " bytes");
   if (Sink.WriteFailed) throw EDownloadError("The downloaded data cannot be written");
-  std::string message = error[0] ? std::string(error) : std::string(curl_easy_strerror(rc));
+  std::string message = error[0] ? std::string(error) : std::string(api.EasyStrerror(rc));
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
   throw EDownloadError(message);
 }

@@ -25,15 +25,21 @@
 #include "shell/switches.h"
 
 namespace {
-// Whether the command line carries the full-screen switch ("/s", "-S", "/s:..."), read before
-// the switches are registered: only then is the desktop copied ahead.
-bool AsksForFullScreen(const std::vector<std::string>& Args) {
+// Whether the command line carries the switch of the lower-case Letter ("/s", "-S", "/c:..."),
+// read before the switches are registered: only then is work done ahead for its window.
+bool HasSwitch(const std::vector<std::string>& Args, char Letter) {
   for (const std::string& a : Args) {
-    if (a.size() < 2 || (a[0] != '/' && a[0] != '-') || (a[1] | 0x20) != 's') continue;
+    if (a.size() < 2 || (a[0] != '/' && a[0] != '-') || (a[1] | 0x20) != Letter) continue;
     if (a.size() == 2 || !std::isalpha(static_cast<unsigned char>(a[2]))) return true;
   }
   return false;
 }
+
+// The OpenGL driver that may be loading in the background is waited for however the program
+// leaves its main routine.
+struct TDriverPreloadJoin {
+  ~TDriverPreloadJoin() { FinishOpenGLDriverPreload(); }
+};
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
@@ -50,7 +56,11 @@ int RunProgram(int argc, char** argv) {
   for (std::string& a : hack.Rest) rest.push_back(a.data());
   SetProcessArguments(int(rest.size()), rest.data());
   SetProcessCommandLine(JoinCommandLine(int(rest.size()), rest.data()));
+  TDriverPreloadJoin preloadJoin;
   if (hack.Active) {
+    // The hack draws off screen: its OpenGL driver loads while the settings and the window are
+    // prepared.
+    StartOpenGLDriverPreload(true);
     InitializeCommon(true);
     int rc = RunHack(hack);
     FinalizeCommon();
@@ -59,10 +69,13 @@ int RunProgram(int argc, char** argv) {
   }
   // Started by hand or by the session, not by a daemon: the screen-saver contract asks for a
   // short pause before the first window. The full-screen switch will want the desktop as it is
-  // now, so it is copied during the pause.
-  if (AsksForFullScreen(hack.Rest)) StartEarlyDesktopCapture();
+  // now, so it is copied during the pause; the saver windows' OpenGL driver loads meanwhile.
+  const bool fullScreen = HasSwitch(hack.Rest, 's');
+  if (fullScreen) StartEarlyDesktopCapture();
+  if (fullScreen || HasSwitch(hack.Rest, 'c')) StartOpenGLDriverPreload(false);
   SleepMs(100);
   FinishEarlyDesktopCapture();
+  FinishOpenGLDriverPreload();
   RegisterSaverSwitches();
   bool daemon = false;
   RegisterParam("Daemon", "Starts the saver when the user has been idle for the time in Daemon Options",

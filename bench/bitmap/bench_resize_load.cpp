@@ -117,6 +117,9 @@ TFiles& Files() {
 void BM_LoadFromFileExJpeg12MP(benchmark::State& st) {
   const std::string& name = Files().Jpeg12M;
   TDBitmap b;
+  // One load before timing, as the bare decode's rows are allocated before it: the store's pages
+  // are faulted in once, and each timed load reuses them.
+  b.LoadFromFileEx(name);
   for (auto _ : st) {
     b.LoadFromFileEx(name);
     benchmark::ClobberMemory();
@@ -153,6 +156,9 @@ BENCHMARK(BM_BareLibjpegTurbo)->Unit(benchmark::kMillisecond);
 void BM_LoadFromFileExPng1080p(benchmark::State& st) {
   const std::string& name = Files().Png1080;
   TDBitmap b;
+  // One load before timing, as the bare decode's rows are allocated before it: the store's pages
+  // are faulted in once, and each timed load reuses them.
+  b.LoadFromFileEx(name);
   for (auto _ : st) {
     b.LoadFromFileEx(name);
     benchmark::ClobberMemory();

@@ -2,6 +2,8 @@
 // and the OpenGL texture preparation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "bitmap/dbitmap.h"
 #include "bitmap_helpers.h"
 
@@ -69,6 +71,33 @@ TEST(Resize, MatchesTheTwoDimensionalSum) {
       for (int x = 0; x < c.nx; x++)
         ASSERT_EQ(Px(t, x, y), ReferencePixel(s, uint64_t(c.nx), uint64_t(c.ny), uint64_t(x), uint64_t(y), K, c.keyed))
             << c.w << "x" << c.h << " -> " << c.nx << "x" << c.ny << " at " << x << "," << y;
+  }
+}
+
+// Each size takes a different way of summing and dividing (small pictures, pictures of 2^22
+// pixels and more, sums beyond 32 bits). Averages that are exactly a half must round up, and the
+// largest sums must stay exact, in every one of them.
+TEST(Resize, ExactHalvesAndFullSumsInEverySizeRange) {
+  struct Case { int w, h; } sizes[] = {{2, 1}, {1448, 1448}, {2048, 2048}, {4000, 3000}, {4096, 4100}};
+  for (auto& c : sizes) {
+    TDBitmap s, t;
+    s.SetSize(c.w, c.h, clNone);
+    for (uint32_t k : {0u, 127u, 254u}) {
+      // The left half k, the right half k + 1 in every byte: the average is k + 1/2.
+      for (int y = 0; y < c.h; y++) {
+        auto* row = reinterpret_cast<uint32_t*>(s.GetPixelAddr(0, y));
+        for (int x = 0; x < c.w; x++) row[x] = (x < c.w / 2 ? k : k + 1) * 0x010101u;
+      }
+      t.Resize(1, 1, &s);
+      ASSERT_EQ(Px(t, 0, 0), (k + 1) * 0x010101u) << c.w << "x" << c.h << " k=" << k;
+    }
+    for (int y = 0; y < c.h; y++) {
+      auto* row = reinterpret_cast<uint32_t*>(s.GetPixelAddr(0, y));
+      std::fill(row, row + c.w, 0xFFFFFFFFu);
+    }
+    t.Resize(3, 2, &s);
+    for (int y = 0; y < 2; y++)
+      for (int x = 0; x < 3; x++) ASSERT_EQ(Px(t, x, y) & 0xFFFFFF, 0xFFFFFFu) << c.w << "x" << c.h;
   }
 }
 
