@@ -55,16 +55,6 @@ struct TReleaseAtExit {
 
 }  // namespace
 
-namespace sgl_detail {
-
-bool CurrentReady() {
-  if (sglCurrentIndex >= 0 && sglCurrent._frameBuffer) return true;
-  sglError = sglOpInvalidDrawable;
-  return false;
-}
-
-}  // namespace sgl_detail
-
 int32_t sglNewDrawable(int32_t Width, int32_t Height, void* Buffer) {
   if (Width <= 0 || Height <= 0) {
     sglError = sglOpBadParameters;

@@ -20,7 +20,10 @@ bool IsSet(const TGraphicPoint& p) { return p.Pos.X != sglNoVertex; }
 // Appends the world point (X, Y, W = 1) in the current colour; WP holds exactly Index points
 // afterwards. Built in place: the records are large.
 void Append(sglSDrawable& d, double X, double Y) {
-  d.WP.resize(size_t(d.Index) + 1);
+  if (d.WP.size() == size_t(d.Index))
+    d.WP.emplace_back();
+  else
+    d.WP.resize(size_t(d.Index) + 1);
   TWorldPoint& w = d.WP.back();
   w.Pos = TWorldPos{X, Y, 1, 0};
   w.Tex = d.TexturePoint;
@@ -58,7 +61,7 @@ void sglVertex2(double X, double Y) {
   // it is rounded to an Integer.
   TGraphicPoint g;
   g.C = d.Color;
-  if (!std::isfinite(X) || !std::isfinite(Y) || !ToPixel(WorldToScreen(TWorldPos{X, Y, 1, 0}), sglMaxCoordinate, g.Pos)) {
+  if (!std::isfinite(X) || !std::isfinite(Y) || !ToPixel(TMapper(d)(X, Y, 1), sglMaxCoordinate, g.Pos)) {
     sglError = sglOpBadParameters;
     return;
   }

@@ -91,17 +91,70 @@ void InitEdge(TLine& e, const TGraphicPoint& p, const TGraphicPoint& q) {
   e.Status = stDown;
   e.DXY = b.Pos.Y - a.Pos.Y;
   e.XYEnd = b.Pos.Y;
+  e.P = nullptr;
+  e.DTX = e.DTY = 0;
   e.XL = int64_t(a.Pos.X) * 65536;
-  e.DXL = (int64_t(b.Pos.X) - a.Pos.X) * 65536 / e.DXY;
-  int32_t start[4], step[4];
+  // |dividend| < 2^47: the quotient of the two doubles truncates to the integer quotient (it
+  // lies closer to the true one than the true one lies to the next integer), and a divide of
+  // doubles costs a fraction of a 64-bit integer divide.
+  e.DXL = int64_t(double((int64_t(b.Pos.X) - a.Pos.X) * 65536) / double(e.DXY));
+  int32_t start[4], step[4] = {0, 0, 0, 0};
+  bool shaded = a.C.Value != b.C.Value;
   for (int i = 0; i < 4; ++i) {
     start[i] = int32_t(Channel(a.C, i) << 16);
-    step[i] = (int32_t(Channel(b.C, i)) - int32_t(Channel(a.C, i))) * 65536 / e.DXY;
+    if (shaded) step[i] = ColorStep(Channel(a.C, i), Channel(b.C, i), e.DXY);
   }
   e.CB = start[0], e.CG = start[1], e.CR = start[2], e.CA = start[3];
   e.DCB = step[0], e.DCG = step[1], e.DCR = step[2], e.DCA = step[3];
-  e.GP.Pos = a.Pos;
-  e.GP.C = a.C;
+  e.GP = a;
+}
+
+// Where the spans go. A span is drawn as DrawLine draws it; one that lies inside the clipping
+// rectangle (its row always does) skips the clipping and the memory test.
+struct TSpanTarget {
+  explicit TSpanTarget(const sglSDrawable& d)
+      : Base(d._frameBuffer), ByteX(d._ByteX), Left(d.MinB.X), Right(d.MaxB.X), InMemory(ClipInMemory(d)) {}
+  // The span from (xl, y) to (xr, y), xl <= xr.
+  void operator()(int32_t y, int32_t xl, TRGBA cl, int32_t xr, TRGBA cr) const {
+    if (InMemory && xl >= Left && xr <= Right)
+      HorizontalRun(Base + (int64_t(4) * xl + int64_t(ByteX) * y), xr - xl, cl, cr);
+    else
+      DrawLine(xl, y, cl, xr, y, cr);
+  }
+  uint8_t* Base;
+  int32_t ByteX, Left, Right;
+  bool InMemory;
+};
+
+// The x of an active edge alone, for areas of one colour.
+struct TEdgeX {
+  explicit TEdgeX(const TLine& e) : XL(e.XL), DXL(e.DXL), Upper(UpperRow(e)), UpperX(e.GP.Pos.X) {}
+  int32_t X(int32_t y) const { return y == Upper ? UpperX : SteppedX(XL); }
+  int64_t XL, DXL;
+  int32_t Upper, UpperX;
+};
+
+// The rows y .. end - 1 of an area of colour c between two edges, when the clipping rectangle
+// lies in the pixel memory. With one colour DrawLine's clipping comes down to narrowing the
+// span to the rectangle: the colour mixed at a cut is that colour again, and so is the average
+// of a one-pixel span. Answers the last row drawn; the edges are stepped to it.
+int32_t SolidRows(const TSpanTarget& t, TLine& ea, TLine& eb, int32_t y, int32_t end, uint32_t c) {
+  TEdgeX a(ea), b(eb);
+  uint8_t* row = t.Base + int64_t(t.ByteX) * y;
+  for (;;) {
+    int32_t xa = a.X(y), xb = b.X(y);
+    int32_t lo = std::max(std::min(xa, xb), t.Left), hi = std::min(std::max(xa, xb), t.Right);
+    if (lo <= hi) FillRun(row + int64_t(4) * lo, hi - lo + 1, c);
+    if (y + 1 >= end) break;
+    ++y;
+    row += t.ByteX;
+    a.XL += a.DXL;
+    b.XL += b.DXL;
+  }
+  // Steps of one colour leave the colour accumulators where they are.
+  ea.XL = a.XL;
+  eb.XL = b.XL;
+  return y;
 }
 
 }  // namespace
@@ -115,33 +168,38 @@ void FillPolygon(const TWorldPoint* P, int32_t N) {
   static std::vector<int32_t> xs, order, sorted;
   if (N < 2) return;  // a single point gives only a horizontal edge
   pts.resize(size_t(N));
+  TMapper map(d);
+  bool uniform = true;  // one colour: no colour steps anywhere
   for (int32_t i = 0; i < N; ++i) {
-    if (!ToPixel(WorldToScreen(P[i].Pos), kInnerLimit, pts[size_t(i)].Pos)) {
+    if (!ToPixel(map(P[i].Pos.X, P[i].Pos.Y, P[i].Pos.W), kInnerLimit, pts[size_t(i)].Pos)) {
       sglError = sglOpBadParameters;
       return;
     }
     pts[size_t(i)].C = P[i].C;
+    uniform = uniform && P[i].C.Value == P[0].C.Value;
   }
-  edges.clear();
+  // The records are written over in place: InitEdge sets every field.
+  if (edges.size() < size_t(N)) edges.resize(size_t(N));
+  size_t edgeCount = 0;
   int32_t top = INT32_MAX, bottom = INT32_MIN;
   for (int32_t i = 0; i < N; ++i) {
     const TGraphicPoint& a = pts[size_t(i)];
-    const TGraphicPoint& b = pts[size_t((i + 1) % N)];
+    const TGraphicPoint& b = pts[size_t(i + 1 < N ? i + 1 : 0)];
     if (a.Pos.Y == b.Pos.Y) continue;  // horizontal edges add nothing
-    edges.resize(edges.size() + 1);
-    TLine& e = edges.back();
+    TLine& e = edges[edgeCount++];
     InitEdge(e, a, b);
     top = std::min(top, UpperRow(e));
     bottom = std::max(bottom, e.XYEnd);
   }
-  if (edges.empty()) return;
+  if (edgeCount == 0) return;
   // Rows outside the clipping rectangle would only give spans that clip away.
   int32_t first = std::max(top, d.MinB.Y), last = std::min(bottom - 1, d.MaxB.Y);
   if (first > last) return;
+  const TSpanTarget span(d);
 
   // The edges by upper row, in polygon order among equals.
-  waiting.resize(edges.size());
-  for (size_t i = 0; i < edges.size(); ++i) waiting[i] = int32_t(i);
+  waiting.resize(edgeCount);
+  for (size_t i = 0; i < edgeCount; ++i) waiting[i] = int32_t(i);
   auto byRow = [](int32_t a, int32_t b) {
     int32_t ra = UpperRow(edges[size_t(a)]), rb = UpperRow(edges[size_t(b)]);
     return ra < rb || (ra == rb && a < b);
@@ -175,13 +233,17 @@ void FillPolygon(const TWorldPoint* P, int32_t N) {
       // the two edges ends or another one starts.
       int32_t upcoming = next < waiting.size() ? UpperRow(edges[size_t(waiting[next])]) : INT32_MAX;
       int32_t end = std::min({edges[size_t(active[0])].XYEnd, edges[size_t(active[1])].XYEnd, upcoming, last + 1});
+      if (uniform && span.InMemory) {
+        y = SolidRows(span, edges[size_t(active[0])], edges[size_t(active[1])], y, end, pts[0].C.Value);
+        continue;
+      }
       TRunner a(edges[size_t(active[0])], active[0]), b(edges[size_t(active[1])], active[1]);
       for (;;) {
         int32_t xa = a.X(y), xb = b.X(y);
         if (xb < xa || (xb == xa && b.Edge < a.Edge))
-          DrawLine(TLineEnd{xb, y, b.Color()}, TLineEnd{xa, y, a.Color()});
+          span(y, xb, b.Color(), xa, a.Color());
         else
-          DrawLine(TLineEnd{xa, y, a.Color()}, TLineEnd{xb, y, b.Color()});
+          span(y, xa, a.Color(), xb, b.Color());
         if (y + 1 >= end) break;
         ++y;
         a.Step();
@@ -204,8 +266,7 @@ void FillPolygon(const TWorldPoint* P, int32_t N) {
     active.swap(sorted);
     xs.swap(order);
     for (size_t i = 0; i + 1 < count; i += 2)
-      DrawLine(TLineEnd{xs[i], y, CrossingColor(edges[size_t(active[i])])},
-               TLineEnd{xs[i + 1], y, CrossingColor(edges[size_t(active[i + 1])])});
+      span(y, xs[i], CrossingColor(edges[size_t(active[i])]), xs[i + 1], CrossingColor(edges[size_t(active[i + 1])]));
   }
 }
 

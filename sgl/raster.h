@@ -11,7 +11,11 @@ namespace sgl_detail {
 
 // The current-drawable check shared by the drawing operations: sets sglOpInvalidDrawable and
 // answers false when nothing can be drawn.
-bool CurrentReady();
+inline bool CurrentReady() {
+  if (sglCurrentIndex >= 0 && sglCurrent._frameBuffer) return true;
+  sglError = sglOpInvalidDrawable;
+  return false;
+}
 
 inline uint32_t Channel(TRGBA c, int i) { return (c.Value >> (8 * i)) & 0xFF; }
 
@@ -123,6 +127,10 @@ int32_t ColorStep(uint32_t from, uint32_t to, int32_t n);
 
 // Count pixels of value v from p rightwards.
 void FillRun(uint8_t* p, int32_t count, uint32_t v);
+
+// The pixels DrawLine gives a horizontal line from (x, y) with colour lc to (x + n, y) with
+// colour rc, n >= 0, written from p (the address of (x, y)) without clipping.
+void HorizontalRun(uint8_t* p, int32_t n, TRGBA lc, TRGBA rc);
 
 // Whether the clipping rectangle is not empty and all of its pixels lie in the pixel memory
 // (then so does every pixel a clipped line or span writes).
