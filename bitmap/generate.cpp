@@ -8,6 +8,7 @@
 
 #include "bitmap/dbitmap.h"
 #include "bitmap/effects.h"
+#include "bitmap/generate_rows.h"
 #include "core/colors.h"
 #include "core/random.h"
 
@@ -42,42 +43,6 @@ inline int64_t Byte(uint32_t c, int k) { return (c >> (8 * k)) & 255; }
 
 // a ÷ n with random dithering: (a + uniform [0, n)) div n, through the program's generator.
 inline int64_t DitherDiv(int64_t a, int64_t n) { return (a + Random64(n)) / n; }
-
-// The per-pixel dithered fades: (a + uniform [0, N)) div N is Q + 1 exactly when the uniform
-// number is below the remainder R, that is with probability R / N. Each column keeps three
-// xorshift generators (one per colour byte), stepped once per row, and compares them with the
-// threshold R · 2^32 / N, so a row is a few shifts and compares that vectorise.
-struct TDither {
-  std::vector<uint32_t> Q, T[3], State[3];
-  void Init(size_t N) {
-    Q.resize(N);
-    for (int k = 0; k < 3; k++) {
-      T[k].resize(N);
-      State[k].resize(N);
-      for (auto& s : State[k]) s = uint32_t(Random64(int64_t(0xFFFFFFFF))) + 1;  // never 0
-    }
-  }
-  // Probability R / N as a 32-bit threshold.
-  static uint32_t Threshold(uint64_t R, uint64_t N) { return uint32_t((R << 32) / N); }
-};
-
-PLX_CLONES void DitherRow(uint32_t* __restrict out, const uint32_t* __restrict q, const uint32_t* __restrict t0,
-                          const uint32_t* __restrict t1, const uint32_t* __restrict t2, uint32_t* __restrict s0,
-                          uint32_t* __restrict s1, uint32_t* __restrict s2, int32_t n) {
-  for (int32_t j = 0; j < n; j++) {
-    uint32_t a = s0[j], b = s1[j], c = s2[j];
-    a ^= a << 13, a ^= a >> 17, a ^= a << 5;
-    b ^= b << 13, b ^= b >> 17, b ^= b << 5;
-    c ^= c << 13, c ^= c >> 17, c ^= c << 5;
-    s0[j] = a, s1[j] = b, s2[j] = c;
-    out[j] = q[j] + (a < t0[j] ? 1u : 0u) + (b < t1[j] ? 0x100u : 0u) + (c < t2[j] ? 0x10000u : 0u);
-  }
-}
-
-// Floor of the byte-wise mean of two rows of colour bytes (gfFade2x).
-PLX_CLONES void MeanRow(uint32_t* __restrict out, const uint32_t* __restrict a, uint32_t b, int32_t n) {
-  for (int32_t j = 0; j < n; j++) out[j] = ((a[j] & b) + (((a[j] ^ b) >> 1) & 0x7F7F7F7Fu)) & 0x00FFFFFFu;
-}
 }  // namespace
 
 void TDBitmap::GenerateRGB(TGenFunc Func, TColor (&Colors)[4], TEffect Effect,
@@ -109,22 +74,23 @@ void TDBitmap::GenerateRGBEx(int32_t XD1, int32_t YD1, int32_t XD2, int32_t YD2,
   std::vector<uint32_t> row(static_cast<size_t>(W));
 
   // Per-column tables of the patterns that have them.
-  TDither dither;
+  TDitherColumns dither;
   std::vector<uint32_t> fadeCol, fadeRow;
   if (Func == gfFadeHorz) {
-    dither.Init(size_t(W));
+    dither.Init(int32_t(W));
     for (int64_t j = 0; j < W; j++) {
       int64_t x = xs[size_t(j)];
       uint32_t q = 0;
+      uint64_t rem[3];
       for (int k = 0; k < 3; k++) {
         int64_t a = (Wm - x) * Byte(C[0], k) + x * Byte(C[1], k);
         q |= uint32_t(a / Wm) << (8 * k);
-        dither.T[k][size_t(j)] = TDither::Threshold(uint64_t(a % Wm), uint64_t(Wm));
+        rem[k] = uint64_t(a % Wm);
       }
-      dither.Q[size_t(j)] = q;
+      dither.SetColumn(int32_t(j), q, rem, uint64_t(Wm));
     }
   } else if (Func == gfFadeVert) {
-    dither.Init(size_t(W));
+    dither.Init(int32_t(W));
   } else if (Func == gfFade2x) {
     fadeCol.resize(static_cast<size_t>(W));
     fadeRow.resize(static_cast<size_t>(H));
@@ -138,9 +104,9 @@ void TDBitmap::GenerateRGBEx(int32_t XD1, int32_t YD1, int32_t XD2, int32_t YD2,
       for (int k = 0; k < 3; k++) v |= Clamp255(DitherDiv((Hm - y) * Byte(C[2], k) + y * Byte(C[3], k), Hm)) << (8 * k);
       fadeRow[size_t(y)] = v;
     }
-    // The column part in visiting order, once.
+    // The column part in visiting order, once, complemented for the row routine.
     std::vector<uint32_t> visiting(static_cast<size_t>(W));
-    for (int64_t j = 0; j < W; j++) visiting[size_t(j)] = fadeCol[size_t(xs[size_t(j)])];
+    for (int64_t j = 0; j < W; j++) visiting[size_t(j)] = ~fadeCol[size_t(xs[size_t(j)])];
     fadeCol.swap(visiting);
   }
 
@@ -222,23 +188,21 @@ void TDBitmap::GenerateRGBEx(int32_t XD1, int32_t YD1, int32_t XD2, int32_t YD2,
             out[j] = Pack(Random64(Byte(C[0], 0) + 1), Random64(Byte(C[0], 1) + 1), Random64(Byte(C[0], 2) + 1));
           break;
         case gfFadeHorz:
-          DitherRow(out, dither.Q.data(), dither.T[0].data(), dither.T[1].data(), dither.T[2].data(),
-                    dither.State[0].data(), dither.State[1].data(), dither.State[2].data(), int32_t(W));
+          dither.Row(out);
           break;
         case gfFadeVert: {
           uint32_t q = 0;
+          uint64_t rem[3];
           for (int k = 0; k < 3; k++) {
             int64_t a = (Hm - y) * Byte(C[2], k) + y * Byte(C[3], k);
             q |= uint32_t(a / Hm) << (8 * k);
-            std::fill(dither.T[k].begin(), dither.T[k].end(), TDither::Threshold(uint64_t(a % Hm), uint64_t(Hm)));
+            rem[k] = uint64_t(a % Hm);
           }
-          std::fill(dither.Q.begin(), dither.Q.end(), q);
-          DitherRow(out, dither.Q.data(), dither.T[0].data(), dither.T[1].data(), dither.T[2].data(),
-                    dither.State[0].data(), dither.State[1].data(), dither.State[2].data(), int32_t(W));
+          dither.EvenRow(out, q, rem, uint64_t(Hm));
           break;
         }
         case gfFade2x:
-          MeanRow(out, fadeCol.data(), fadeRow[size_t(y)], int32_t(W));
+          FadeMeanRow(out, fadeCol.data(), ~fadeRow[size_t(y)], int32_t(W));
           break;
         case gfFadeIOH:
         case gfFadeIOV:

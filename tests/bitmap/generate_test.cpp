@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <vector>
 
 #include "bitmap/dbitmap.h"
+#include "bitmap/generate_rows.h"
 #include "bitmap_helpers.h"
 #include "core/colors.h"
 #include "core/random.h"
@@ -141,4 +144,73 @@ TEST(FormBitmap, GradientOfTheFormColour) {
   EXPECT_EQ(Rgb(b, 0, 0), uint32_t(light));  // both tables start at the lighter colour
   EXPECT_EQ(Rgb(b, 49, 29), uint32_t(dark));
   SetFormTextureFolder("");
+}
+
+// The vector rows of gfFade2x and of the dithered fades, on the AVX2 and the SSE2 loops.
+TEST(GeneratedRows, FloorMeanOfEveryBytePair) {
+  constexpr int N = 256 + 5;  // a tail after the vector blocks
+  std::vector<uint32_t> notCol(N), out(N);
+  for (int i = 0; i < N; i++) notCol[i] = ~(uint32_t(i & 255) * 0x01010101u);
+  for (bool plain : {false, true}) {
+    UsePlainGeneratedRows(plain);
+    for (int b = 0; b < 256; b++) {
+      uint32_t row = uint32_t(b) | uint32_t(255 - b) << 8 | uint32_t(b ^ 0x5A) << 16 | 0xAB000000u;
+      FadeMeanRow(out.data(), notCol.data(), ~row, N);
+      for (int i = 0; i < N; i++) {
+        uint32_t a = ~notCol[i], want = 0;
+        for (int k = 0; k < 3; k++) want |= ((((a >> (8 * k)) & 255) + ((row >> (8 * k)) & 255)) / 2) << (8 * k);
+        ASSERT_EQ(out[i], want) << "plain " << plain << " row byte " << b << " column " << i;
+      }
+    }
+  }
+  UsePlainGeneratedRows(false);
+}
+
+TEST(GeneratedRows, DitherKeepsEachColumnsQuotientAndChance) {
+  // 29 columns: three blocks of eight (kept in the vector loops' own order) and a tail of five.
+  constexpr int N = 29, Rows = 2000;
+  constexpr uint64_t D = 1000;
+  auto setUp = [&](TDitherColumns& d) {
+    SetRandSeed(21);
+    d.Init(N);
+    for (int j = 0; j < N; j++) {
+      // Column j: quotient j in every byte; chances 0, j/29 and 999/1000 of one more in bytes 0, 1, 2.
+      uint64_t rem[3] = {0, uint64_t(j) * D / N, D - 1};
+      d.SetColumn(j, uint32_t(j) * 0x010101u, rem, D);
+    }
+  };
+  TDitherColumns fast, plain;
+  setUp(fast);
+  setUp(plain);
+  std::vector<long> ones1(N), ones2(N);
+  uint32_t a[N], b[N];
+  for (int r = 0; r < Rows; r++) {
+    fast.Row(a);
+    UsePlainGeneratedRows(true);
+    plain.Row(b);
+    UsePlainGeneratedRows(false);
+    for (int j = 0; j < N; j++) {
+      ASSERT_EQ(a[j], b[j]) << "row " << r << " column " << j;  // the same pixels on both loops
+      ASSERT_EQ(a[j] & 0xFF0000FFu, uint32_t(j)) << "row " << r << " column " << j;  // no chance, nothing added
+      int g = int(a[j] >> 8 & 255) - j, r2 = int(a[j] >> 16 & 255) - j;
+      ASSERT_TRUE((g == 0 || g == 1) && (r2 == 0 || r2 == 1)) << "row " << r << " column " << j;
+      ones1[j] += g, ones2[j] += r2;
+    }
+  }
+  for (int j = 0; j < N; j++) {
+    double p = double(uint64_t(j) * D / N) / D;  // four standard deviations and a little
+    EXPECT_NEAR(double(ones1[j]) / Rows, p, 4 * std::sqrt(p * (1 - p) / Rows) + 0.002) << "column " << j;
+    EXPECT_GE(ones2[j], Rows - 12) << "column " << j;
+  }
+  // A row with one quotient and chance everywhere.
+  uint64_t half[3] = {1, 1, 0};
+  long sum = 0;
+  for (int r = 0; r < 200; r++) {
+    fast.EvenRow(a, 0x050505u, half, 2);
+    for (int j = 0; j < N; j++) {
+      ASSERT_EQ(a[j] & 0xFFFF0000u, 0x050000u);
+      sum += (a[j] & 255) - 5;
+    }
+  }
+  EXPECT_NEAR(double(sum) / (200 * N), 0.5, 0.03);
 }
