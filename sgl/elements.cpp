@@ -18,10 +18,12 @@ TGraphicPoint NoVertex() {
 bool IsSet(const TGraphicPoint& p) { return p.Pos.X != sglNoVertex; }
 
 // Appends the world point (X, Y, W = 1) in the current colour; WP holds exactly Index points
-// afterwards. Built in place: the records are large.
+// afterwards. A copy of a blank record costs a few vector moves; building one in place zeroes
+// it with a string instruction that takes longer to start than the whole copy.
 void Append(sglSDrawable& d, double X, double Y) {
+  static const TWorldPoint blank{};
   if (d.WP.size() == size_t(d.Index))
-    d.WP.emplace_back();
+    d.WP.push_back(blank);
   else
     d.WP.resize(size_t(d.Index) + 1);
   TWorldPoint& w = d.WP.back();

@@ -128,32 +128,63 @@ struct TSpanTarget {
 
 // The x of an active edge alone, for areas of one colour.
 struct TEdgeX {
-  explicit TEdgeX(const TLine& e) : XL(e.XL), DXL(e.DXL), Upper(UpperRow(e)), UpperX(e.GP.Pos.X) {}
+  TEdgeX(const TLine& e, int32_t edge)
+      : XL(e.XL), DXL(e.DXL), Upper(UpperRow(e)), UpperX(e.GP.Pos.X), End(e.XYEnd), Edge(edge) {}
   int32_t X(int32_t y) const { return y == Upper ? UpperX : SteppedX(XL); }
   int64_t XL, DXL;
-  int32_t Upper, UpperX;
+  int32_t Upper, UpperX, End, Edge;
 };
 
-// The rows y .. end - 1 of an area of colour c between two edges, when the clipping rectangle
-// lies in the pixel memory. With one colour DrawLine's clipping comes down to narrowing the
-// span to the rectangle: the colour mixed at a cut is that colour again, and so is the average
-// of a one-pixel span. Answers the last row drawn; the edges are stepped to it.
-int32_t SolidRows(const TSpanTarget& t, TLine& ea, TLine& eb, int32_t y, int32_t end, uint32_t c) {
-  TEdgeX a(ea), b(eb);
+// Rows of an area of colour c while exactly two edges are active, when the clipping rectangle
+// lies in the pixel memory; from row y, at most down to row last. With one colour the order of
+// the two crossings does not matter, and DrawLine's clipping comes down to narrowing the span
+// to the rectangle: the colour mixed at a cut is that colour again, and so is the average of a
+// one-pixel span. Where edges end on the row where as many others start (the vertices of a
+// convex area), the new ones take their places without leaving the loop. Answers the last row
+// drawn, with the edge records, active and next as the row-by-row walk would leave them there.
+int32_t SolidRows(const TSpanTarget& t, std::vector<TLine>& edges, std::vector<int32_t>& active,
+                  const std::vector<int32_t>& waiting, size_t& next, int32_t y, int32_t last, uint32_t c) {
+  TEdgeX a(edges[size_t(active[0])], active[0]), b(edges[size_t(active[1])], active[1]);
   uint8_t* row = t.Base + int64_t(t.ByteX) * y;
   for (;;) {
     int32_t xa = a.X(y), xb = b.X(y);
     int32_t lo = std::max(std::min(xa, xb), t.Left), hi = std::min(std::max(xa, xb), t.Right);
     if (lo <= hi) FillRun(row + int64_t(4) * lo, hi - lo + 1, c);
-    if (y + 1 >= end) break;
-    ++y;
+    if (y >= last) break;
+    int32_t y1 = y + 1;
+    bool endA = a.End == y1, endB = b.End == y1;
+    if (endA || endB || (next < waiting.size() && UpperRow(edges[size_t(waiting[next])]) == y1)) {
+      // The edges starting on the next row (none of them ends there: every edge covers a row).
+      size_t starting = 0;
+      while (next + starting < waiting.size() && UpperRow(edges[size_t(waiting[next + starting])]) == y1) ++starting;
+      if (starting != size_t(endA) + size_t(endB)) break;  // the count of active edges changes
+      size_t n = next;
+      if (endA) {
+        edges[size_t(a.Edge)].Status = stUp;
+        edges[size_t(waiting[n])].Status = stIn;
+        a = TEdgeX(edges[size_t(waiting[n])], waiting[n]);
+        a.XL -= a.DXL;  // stepped below, onto its upper row
+        ++n;
+      }
+      if (endB) {
+        edges[size_t(b.Edge)].Status = stUp;
+        edges[size_t(waiting[n])].Status = stIn;
+        b = TEdgeX(edges[size_t(waiting[n])], waiting[n]);
+        b.XL -= b.DXL;
+        ++n;
+      }
+      next = n;
+    }
+    y = y1;
     row += t.ByteX;
     a.XL += a.DXL;
     b.XL += b.DXL;
   }
   // Steps of one colour leave the colour accumulators where they are.
-  ea.XL = a.XL;
-  eb.XL = b.XL;
+  edges[size_t(a.Edge)].XL = a.XL;
+  edges[size_t(b.Edge)].XL = b.XL;
+  active[0] = a.Edge;
+  active[1] = b.Edge;
   return y;
 }
 
@@ -198,8 +229,8 @@ void FillPolygon(const TWorldPoint* P, int32_t N) {
   const TSpanTarget span(d);
 
   // The edges by upper row, in polygon order among equals.
-  waiting.resize(edgeCount);
-  for (size_t i = 0; i < edgeCount; ++i) waiting[i] = int32_t(i);
+  waiting.clear();
+  for (size_t i = 0; i < edgeCount; ++i) waiting.push_back(int32_t(i));
   auto byRow = [](int32_t a, int32_t b) {
     int32_t ra = UpperRow(edges[size_t(a)]), rb = UpperRow(edges[size_t(b)]);
     return ra < rb || (ra == rb && a < b);
@@ -231,12 +262,12 @@ void FillPolygon(const TWorldPoint* P, int32_t N) {
     if (count == 2) {
       // The usual case (every convex polygon): walk the rows in local variables until one of
       // the two edges ends or another one starts.
-      int32_t upcoming = next < waiting.size() ? UpperRow(edges[size_t(waiting[next])]) : INT32_MAX;
-      int32_t end = std::min({edges[size_t(active[0])].XYEnd, edges[size_t(active[1])].XYEnd, upcoming, last + 1});
       if (uniform && span.InMemory) {
-        y = SolidRows(span, edges[size_t(active[0])], edges[size_t(active[1])], y, end, pts[0].C.Value);
+        y = SolidRows(span, edges, active, waiting, next, y, last, pts[0].C.Value);
         continue;
       }
+      int32_t upcoming = next < waiting.size() ? UpperRow(edges[size_t(waiting[next])]) : INT32_MAX;
+      int32_t end = std::min({edges[size_t(active[0])].XYEnd, edges[size_t(active[1])].XYEnd, upcoming, last + 1});
       TRunner a(edges[size_t(active[0])], active[0]), b(edges[size_t(active[1])], active[1]);
       for (;;) {
         int32_t xa = a.X(y), xb = b.X(y);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 
 #if defined(__SSE2__)
@@ -130,9 +131,25 @@ class TColorAcc {
 #endif
 
 // Count pixels rightwards from p; the colour starts at (b, g, r) and changes by (sb, sg, sr).
+// Eight pixels a step, each lane one pixel's accumulators. The accumulators lie in 0 .. 2^24,
+// so a pixel is (b >> 16) | ((g >> 8) & 0xFF00) | (r & 0xFF0000) | alpha: the bytes are picked
+// out where they belong instead of shifted down and back up.
 SGL_ROW_CLONES void Run(uint8_t* p, int32_t count, int32_t b, int32_t g, int32_t r, int32_t sb, int32_t sg,
                         int32_t sr, uint32_t alpha) {
-  for (int32_t i = 0; i < count; ++i) {
+  typedef int32_t TLanes __attribute__((vector_size(32)));
+  int32_t i = 0;
+  if (count >= 8) {
+    const TLanes lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    TLanes vb = b + lane * sb, vg = g + lane * sg, vr = r + lane * sr;
+    const int32_t eb = 8 * sb, eg = 8 * sg, er = 8 * sr;
+    for (; i + 8 <= count; i += 8) {
+      TLanes w = (vb >> 16) | ((vg >> 8) & 0xFF00) | (vr & 0xFF0000) | int32_t(alpha);
+      std::memcpy(p + 4 * i, &w, sizeof w);
+      vb += eb, vg += eg, vr += er;
+    }
+    b = vb[0], g = vg[0], r = vr[0];
+  }
+  for (; i < count; ++i) {
     StorePixel(p + 4 * i, Word(b, g, r, alpha));
     b += sb;
     g += sg;
@@ -215,13 +232,6 @@ void Bresenham(uint8_t* p, int32_t major, int32_t minor, int64_t stepMajor, int6
 
 }  // namespace
 
-namespace {
-
-SGL_ROW_CLONES void FillLoop(uint8_t* p, int32_t count, uint32_t v) {
-  for (int32_t i = 0; i < count; ++i) StorePixel(p + 4 * i, v);
-}
-
-}  // namespace
 
 // Longer runs go to the C library's fill of 32-bit characters, which is built with the widest
 // stores the processor offers (on machines with AVX-512 it fills half again as fast as the
@@ -229,10 +239,21 @@ SGL_ROW_CLONES void FillLoop(uint8_t* p, int32_t count, uint32_t v) {
 static_assert(sizeof(wchar_t) == 4);
 
 void FillRun(uint8_t* p, int32_t count, uint32_t v) {
-  if (count >= 32 && (reinterpret_cast<uintptr_t>(p) & 3) == 0)
+  if (count >= 32 && (reinterpret_cast<uintptr_t>(p) & 3) == 0) {
     std::wmemset(reinterpret_cast<wchar_t*>(p), wchar_t(v), size_t(count));
-  else
-    FillLoop(p, count, v);
+    return;
+  }
+#if defined(__SSE2__)
+  // Short runs, the most common in small areas, take four words a store; the last store may
+  // overlap the one before it instead of finishing word by word.
+  if (count >= 4) {
+    __m128i w = _mm_set1_epi32(int32_t(v));
+    for (int32_t i = 0; i + 4 < count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * i), w);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * (count - 4)), w);
+    return;
+  }
+#endif
+  for (int32_t i = 0; i < count; ++i) StorePixel(p + 4 * i, v);
 }
 
 void HorizontalRun(uint8_t* p, int32_t n, TRGBA lc, TRGBA rc) {

@@ -94,6 +94,33 @@ TEST(ColourSteps, EqualTheTruncatedQuotient) {
   EXPECT_EQ(sgl_detail::ColorStep(0, 255, 134217727), 0);
 }
 
+// Horizontal runs of every length up to well past the widths the row loops take at a time, in
+// both directions: each pixel is the first end's colour plus k steps, read back rounding half
+// up, with the first end's alpha.
+TEST_F(Raster, HorizontalRampsOfEveryLength) {
+  Make(64, 2);
+  const uint32_t from = 0x7F10F003, to = 0x01FF0AC8;
+  for (int32_t n = 1; n < 64; ++n)
+    for (bool leftwards : {false, true}) {
+      sglFillBuffer(0, 0, 0, 0);
+      sglBegin(sglLines);
+      sglCurrent.Color.Value = from;
+      V(leftwards ? n : 0, 1);
+      sglCurrent.Color.Value = to;
+      V(leftwards ? 0 : n, 1);
+      sglEnd();
+      for (int32_t k = 0; k <= n; ++k) {
+        uint32_t want = from & 0xFF000000u;
+        for (int c = 0; c < 3; ++c) {
+          int32_t a = int32_t((from >> (8 * c)) & 0xFF), b = int32_t((to >> (8 * c)) & 0xFF);
+          want |= uint32_t((a * 65536 + k * ((b - a) * 65536 / n) + 32768) >> 16) << (8 * c);
+        }
+        ASSERT_EQ(Pixel(leftwards ? n - k : k, 1), want) << n << (leftwards ? " leftwards, pixel " : ", pixel ") << k;
+      }
+      ASSERT_EQ(Lit(), n + 1) << n;
+    }
+}
+
 TEST_F(Raster, ColourStepsAndAlphaOfTheFirstEnd) {
   Make(4, 1);
   sglBegin(sglLines);
