@@ -1,6 +1,7 @@
 // Generated fills (the seventeen patterns of TGenFunc) and the gradient window background.
 // A row is generated into a buffer and then combined with the effect's row routine.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -42,7 +43,12 @@ constexpr uint32_t Pack(int64_t p0, int64_t p1, int64_t p2) { return Clamp255(p0
 inline int64_t Byte(uint32_t c, int k) { return (c >> (8 * k)) & 255; }
 
 // a ÷ n with random dithering: (a + uniform [0, n)) div n, through the program's generator.
-inline int64_t DitherDiv(int64_t a, int64_t n) { return (a + Random64(n)) / n; }
+// Both are non-negative; a 32-bit division, several times faster, where they fit (any picture
+// narrower and lower than 2^24).
+inline int64_t DitherDiv(int64_t a, int64_t n) {
+  uint64_t v = uint64_t(a + Random64(n));
+  return v <= UINT32_MAX && uint64_t(n) <= UINT32_MAX ? int64_t(uint32_t(v) / uint32_t(n)) : int64_t(v / uint64_t(n));
+}
 }  // namespace
 
 void TDBitmap::GenerateRGB(TGenFunc Func, TColor (&Colors)[4], TEffect Effect,

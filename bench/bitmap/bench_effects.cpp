@@ -1,6 +1,6 @@
 // Effects in Bmp over a 1920 × 1080 frame beside memcpy of the same frame and pixman's OVER
 // with a solid mask; generated fills beside pixman_fill. Every fast result is checked bit for
-// bit against the plain per-byte rules first.
+// bit against the plain per-byte rules or pattern formulas first.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -10,6 +10,7 @@
 #include "bitmap/dbitmap.h"
 #include "bitmap/effectmath.h"
 #include "bitmap/effects.h"
+#include "bitmap/generate_rows.h"
 #include "core/random.h"
 
 namespace {
@@ -126,12 +127,63 @@ void BM_PixmanFill(benchmark::State& st) {
 }
 BENCHMARK(BM_PixmanFill)->Unit(benchmark::kMicrosecond);
 
+// The fills measured below against their plain formulas (phase 0, whole frame, ef16): the
+// spectrum exactly, gfFade2x exactly from the same draws of the program's generator, the
+// per-pixel dithered fade between the quotient and one more in every byte.
+bool CheckFill(TGenFunc G, const TColor (&C)[4], TDBitmap& B) {
+  const auto* p = reinterpret_cast<const uint32_t*>(B.GLData());  // bottom row first
+  auto at = [&](int64_t x, int64_t y) { return p[size_t(kH - 1 - y) * kW + size_t(x)]; };
+  auto byte = [](uint32_t v, int k) { return int64_t(v >> (8 * k) & 255); };
+  uint32_t c[4];
+  for (int j = 0; j < 4; j++) c[j] = B.ColorToRGBStack(C[j]).Value;
+  const int64_t W = kW, H = kH, Wm = W - 1, Hm = H - 1;
+  if (G == gfSpecHorz) {
+    auto t = [](int64_t i) -> uint32_t {
+      int64_t seg = i / 256, v = i % 256;
+      return seg == 0 || seg == 5 || seg == 6 ? 255 : seg == 1 || seg == 7 ? uint32_t(255 - v) : seg == 4 ? uint32_t(v) : 0;
+    };
+    for (int64_t y = 0; y < H; y++)
+      for (int64_t x = 0; x < W; x++) {
+        int64_t i = x * 1536 / W;
+        if (at(x, y) != (t(i) | t(i + 1024) << 8 | t(i + 512) << 16)) return false;
+      }
+  } else if (G == gfFade2x) {
+    SetRandSeed(1);
+    std::vector<uint32_t> col(kW), row(kH);
+    for (int64_t x = 0; x < W; x++)
+      for (int k = 0; k < 3; k++) col[size_t(x)] |= uint32_t(((Wm - x) * byte(c[0], k) + x * byte(c[1], k) + Random64(Wm)) / Wm) << (8 * k);
+    for (int64_t y = 0; y < H; y++)
+      for (int k = 0; k < 3; k++) row[size_t(y)] |= uint32_t(((Hm - y) * byte(c[2], k) + y * byte(c[3], k) + Random64(Hm)) / Hm) << (8 * k);
+    for (int64_t y = 0; y < H; y++)
+      for (int64_t x = 0; x < W; x++) {
+        uint32_t want = 0;
+        for (int k = 0; k < 3; k++) want |= uint32_t((byte(col[size_t(x)], k) + byte(row[size_t(y)], k)) / 2) << (8 * k);
+        if (at(x, y) != want) return false;
+      }
+  } else if (G == gfFadeHorz) {
+    for (int64_t y = 0; y < H; y++)
+      for (int64_t x = 0; x < W; x++) {
+        if (at(x, y) >> 24) return false;
+        for (int k = 0; k < 3; k++) {
+          int64_t q = ((Wm - x) * byte(c[0], k) + x * byte(c[1], k)) / Wm, v = byte(at(x, y), k);
+          if (v != q && v != q + 1) return false;
+        }
+      }
+  }
+  return true;
+}
+
 void BM_GenerateRGB(benchmark::State& st) {
   TGenFunc g = TGenFunc(st.range(0));
   st.SetLabel(GenFuncNames[g]);
   TFrames& f = Frames();
   TColor c[4] = {0x102030, 0xF0E0D0, 0x00FF00, 0xFF00FF};
   SetRandSeed(1);
+  f.Work.GenerateRGB(g, c, ef16);
+  if (!CheckFill(g, c, f.Work)) {
+    st.SkipWithError("differs from the plain formulas");
+    return;
+  }
   for (auto _ : st) {
     f.Work.GenerateRGB(g, c, ef16);
     benchmark::ClobberMemory();
@@ -139,4 +191,12 @@ void BM_GenerateRGB(benchmark::State& st) {
   st.SetBytesProcessed(st.iterations() * f.Src.DataSize());
 }
 BENCHMARK(BM_GenerateRGB)->Arg(gfSpecHorz)->Arg(gfFade2x)->Arg(gfFadeHorz)->Unit(benchmark::kMicrosecond);
+
+// The same fills through the rows every x86-64 machine runs (no AVX2).
+void BM_GenerateRGBPlainX86_64(benchmark::State& st) {
+  UsePlainGeneratedRows(true);
+  BM_GenerateRGB(st);
+  UsePlainGeneratedRows(false);
+}
+BENCHMARK(BM_GenerateRGBPlainX86_64)->Arg(gfSpecHorz)->Arg(gfFade2x)->Arg(gfFadeHorz)->Unit(benchmark::kMicrosecond);
 }  // namespace
