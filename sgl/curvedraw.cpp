@@ -81,25 +81,48 @@ bool Outside(const TView& v, const TCurvePoint* P, int32_t n) {
 
 TScreenPos At(const TCurvePoint& p) { return TScreenPos{p.X, p.Y}; }
 
+// A point in pixels as one pair of lanes: the same operations on x and y at once.
+typedef double TPair __attribute__((vector_size(16)));
+
+inline TPair HalfPair(TPair a, TPair b) { return 0.5 * a + 0.5 * b; }  // Half, lane by lane
+
 // A cubic piece inside the clipping rectangle (TView::Inside): halved like any other, drawn
-// without clipping.
-void CubicInside(const sglSDrawable& d, double x0, double y0, double x1, double y1, double x2, double y2, double x3,
-                 double y3, TRGBA c0, TRGBA c1, TRGBA c2, TRGBA c3, int32_t depth) {
-  TScreenPos s0{x0, y0}, s3{x3, y3};
-  double bx = Half(x1, x2), by = Half(y1, y2);
-  bool flat = Deviation(s0, s3, TScreenPos{bx, by}) <= sglTolerance && depth > 1;
-  if (!flat && !CloseEnds(s0, s3) && depth < sglMaxCurveDepth) {
-    double ax = Half(x0, x1), ay = Half(y0, y1), cx = Half(x2, x3), cy = Half(y2, y3);
-    double abx = Half(ax, bx), aby = Half(ay, by), bcx = Half(bx, cx), bcy = Half(by, cy);
-    double hx = Half(abx, bcx), hy = Half(aby, bcy);
-    TRGBA ca = AverageColor(c0, c1), cb = AverageColor(c1, c2), cc = AverageColor(c2, c3);
-    TRGBA cab = AverageColor(ca, cb), cbc = AverageColor(cb, cc), ch = AverageColor(cab, cbc);
-    CubicInside(d, x0, y0, ax, ay, abx, aby, hx, hy, c0, ca, cab, ch, depth + 1);
-    CubicInside(d, hx, hy, bcx, bcy, cx, cy, x3, y3, ch, cbc, cc, c3, depth + 1);
-    return;
+// without clipping. The pieces still to draw wait on a stack of their own (one per level at
+// most) instead of in a recursion, whose calls cost more than the halving itself.
+void CubicInside(const sglSDrawable& d, TPair p0, TPair p1, TPair p2, TPair p3, TRGBA c0, TRGBA c1, TRGBA c2,
+                 TRGBA c3, int32_t depth) {
+  struct TPending {
+    TPair P0, P1, P2, P3;
+    TRGBA C0, C1, C2, C3;
+    int32_t Depth;
+  };
+  TPending pending[sglMaxCurveDepth];
+  int32_t waiting = 0;
+  const double tolerance = sglTolerance;
+  for (;;) {
+    TPair b = HalfPair(p1, p2);
+    TPair f = p0 + p3 - 2 * b;  // Deviation's terms
+    bool flat = f[0] * f[0] + f[1] * f[1] <= tolerance && depth > 1;
+    if (!flat && depth < sglMaxCurveDepth && !CloseEnds(TScreenPos{p0[0], p0[1]}, TScreenPos{p3[0], p3[1]})) {
+      TPair a = HalfPair(p0, p1), c = HalfPair(p2, p3);
+      TPair ab = HalfPair(a, b), bc = HalfPair(b, c);
+      TPair h = HalfPair(ab, bc);
+      TRGBA ca = AverageColor(c0, c1), cb = AverageColor(c1, c2), cc = AverageColor(c2, c3);
+      TRGBA cab = AverageColor(ca, cb), cbc = AverageColor(cb, cc), ch = AverageColor(cab, cbc);
+      pending[waiting++] = TPending{h, bc, c, p3, ch, cbc, cc, c3, depth + 1};
+      p1 = a, p2 = ab, p3 = h;
+      c1 = ca, c2 = cab, c3 = ch;
+      ++depth;
+      continue;
+    }
+    DrawLineInside(d, int32_t(RoundEven(p0[0])), int32_t(RoundEven(p0[1])), c0, int32_t(RoundEven(p3[0])),
+                   int32_t(RoundEven(p3[1])), c3);
+    if (waiting == 0) return;
+    const TPending& q = pending[--waiting];
+    p0 = q.P0, p1 = q.P1, p2 = q.P2, p3 = q.P3;
+    c0 = q.C0, c1 = q.C1, c2 = q.C2, c3 = q.C3;
+    depth = q.Depth;
   }
-  DrawLineInside(d, int32_t(RoundEven(x0)), int32_t(RoundEven(y0)), c0, int32_t(RoundEven(x3)), int32_t(RoundEven(y3)),
-                 c3);
 }
 
 // A cubic piece, control points in pixels. The points travel as sixteen separate numbers, all
@@ -111,7 +134,7 @@ void CubicPiece(const TView& v, double x0, double y0, double x1, double y1, doub
   if (maxX < v.Left || minX > v.Right || maxY < v.Low || minY > v.High)
     return;  // the control hull lies beyond one side of the clipping rectangle
   if (v.Inside(minX, maxX, minY, maxY)) {
-    CubicInside(v.Drawable, x0, y0, x1, y1, x2, y2, x3, y3, c0, c1, c2, c3, depth);
+    CubicInside(v.Drawable, TPair{x0, y0}, TPair{x1, y1}, TPair{x2, y2}, TPair{x3, y3}, c0, c1, c2, c3, depth);
     return;
   }
   TScreenPos s0{x0, y0}, s3{x3, y3};

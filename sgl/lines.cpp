@@ -291,10 +291,12 @@ void DrawLineInside(const sglSDrawable& d, int32_t lx, int32_t ly, TRGBA lc, int
     return;
   }
   int64_t stepX = rx >= lx ? 4 : -4, stepY = ry >= ly ? int64_t(d._ByteX) : -int64_t(d._ByteX);
-  if (dy < dx)
-    Bresenham(p, dx, dy, stepX, stepY, TColorAcc(c));
-  else
-    Bresenham(p, dy, dx, stepY, stepX, TColorAcc(c));
+  // The axes are exchanged by selecting values rather than by two calls: which axis is the
+  // major one is as random as the line's direction, and a mispredicted branch per line costs
+  // as much as a few pixels.
+  bool xMajor = dy < dx;
+  int64_t stepMajor = xMajor ? stepX : stepY, stepMinor = xMajor ? stepY : stepX;
+  Bresenham(p, n, xMajor ? dy : dx, stepMajor, stepMinor, TColorAcc(c));
 }
 
 void DrawLine(int32_t lx, int32_t ly, TRGBA lc, int32_t rx, int32_t ry, TRGBA rc) {
