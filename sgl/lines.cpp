@@ -1,5 +1,5 @@
 // Points and lines: clipping, 16.16 colour stepping and Bresenham with both ends drawn.
-// Horizontal runs (every span of a filled area) take a straight loop the compiler vectorises.
+// Horizontal runs (every span of a filled area) are written many pixels at a time.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -20,8 +20,9 @@ namespace {
 
 // Exact division by multiplication for the colour steps of lines up to kReciprocals - 1 pixels
 // long: for 0 <= a < 2^24 and 2^(l-1) < n <= 2^l, (a * ceil(2^(24+l) / n)) >> (24 + l) equals
-// a div n (the multiplier is off from 2^(24+l) / n by less than 2^l / n, too little to reach
-// the next integer). A divide costs a dozen multiplies, and a curve draws many short lines.
+// a div n (the rounded-up multiplier adds less than a * 2^l / (n * 2^(24+l)) < 1/n to a / n,
+// too little to reach the next integer). A divide costs a dozen multiplies, and a curve draws
+// many short lines.
 constexpr int32_t kReciprocals = 2048;
 
 struct TReciprocal {
@@ -231,7 +232,6 @@ void Bresenham(uint8_t* p, int32_t major, int32_t minor, int64_t stepMajor, int6
 }
 
 }  // namespace
-
 
 // Longer runs go to the C library's fill of 32-bit characters, which is built with the widest
 // stores the processor offers (on machines with AVX-512 it fills half again as fast as the

@@ -1,6 +1,7 @@
 // Points, lines and filled areas: element bookkeeping, clipping, colour stepping, Bresenham
 // and the scan converter, mostly as small pictures where every pixel is fixed.
 #include <cmath>
+#include <set>
 
 #include "sgl/raster.h"
 #include "sgl_fixture.h"
@@ -349,5 +350,38 @@ TEST_F(Raster, NothingLandsOutsideTheCallersBuffer) {
   for (int i = 0; i < guard; ++i) {
     ASSERT_EQ(mem[size_t(i)], 0xA5A5A5A5u) << i;
     ASSERT_EQ(mem[size_t(guard + w * h + i)], 0xA5A5A5A5u) << i;
+  }
+}
+
+// A caller's pixels may start anywhere, not only on a word boundary: filled areas of one and
+// of many colours, long and short spans, lines and curves give the same words either way.
+TEST_F(Raster, CallersBufferOffAWordBoundary) {
+  const int w = 90, h = 40;
+  auto draw = [&](uint8_t* pixels) {
+    sglReleaseAll();
+    FW = w, FH = h;
+    sglUseDrawable(sglNewDrawable(w, h, pixels + 4 * (h - 1) * w));
+    sglFillBuffer(1, 2, 3, 4);
+    SetBGR(10, 20, 30);
+    sglBegin(sglPolygon);  // one colour, spans from 1 to 90 pixels, clipped at both sides
+    for (auto [x, y] : {std::pair{-20.0, 1.0}, {110.0, 2.0}, {60.0, 38.0}, {45.0, 20.0}}) V(x, y);
+    sglEnd();
+    sglBegin(sglTriangleFan);  // colours stepped along every span
+    for (auto [x, y] : {std::pair{2.0, 30.0}, {85.0, 33.0}, {40.0, 5.0}}) {
+      SetBGR(uint8_t(3 * x), uint8_t(200 - 4 * y), 77);
+      V(x, y);
+    }
+    sglEnd();
+    sglBegin(sglBezierCCurve);
+    for (auto [x, y] : {std::pair{0.0, 39.0}, {30.0, -30.0}, {70.0, 80.0}, {89.0, 0.0}}) V(x, y);
+    sglEnd();
+    return Words();
+  };
+  std::vector<uint8_t> mem(size_t(4 * w * h + 8));
+  const std::vector<uint32_t> aligned = draw(mem.data() + (4 - reinterpret_cast<uintptr_t>(mem.data()) % 4) % 4);
+  EXPECT_GT(std::set<uint32_t>(aligned.begin(), aligned.end()).size(), 100u);  // shaded, not blank
+  for (int shift = 1; shift < 4; ++shift) {
+    uint8_t* base = mem.data() + (4 - reinterpret_cast<uintptr_t>(mem.data()) % 4) % 4 + shift;
+    EXPECT_EQ(draw(base), aligned) << shift;
   }
 }
