@@ -120,6 +120,15 @@ inline __m128i Combine4(__m128i d, __m128i s) {
 template <TEffect E>
 void CopyPlain(uint32_t* __restrict d, const uint32_t* __restrict s, int32_t n) {
   int32_t i = 0;
+  // Two blocks per turn: the loop's speed then depends much less on where its code lands.
+  for (; i + 8 <= n; i += 8) {
+    const auto* dp = reinterpret_cast<const __m128i*>(d + i);
+    const auto* sp = reinterpret_cast<const __m128i*>(s + i);
+    __m128i r0 = Combine4<E>(_mm_loadu_si128(dp), _mm_loadu_si128(sp));
+    __m128i r1 = Combine4<E>(_mm_loadu_si128(dp + 1), _mm_loadu_si128(sp + 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), r0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 4), r1);
+  }
   for (; i + 4 <= n; i += 4) {
     __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
     __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
