@@ -84,12 +84,14 @@ void Size(TReader& r, int32_t& w, int32_t& h) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TReader r(data, size);
-  // Callers' buffers live until every drawable is released.
-  std::vector<std::unique_ptr<uint32_t[]>> buffers;
-  auto callerBuffer = [&](int32_t w, int32_t h) -> void* {
+  // Callers' buffers live until every drawable is released. Some start off a word boundary:
+  // a caller's pixels need not be aligned.
+  std::vector<std::unique_ptr<uint8_t[]>> buffers;
+  auto callerBuffer = [&](int32_t w, int32_t h, uint8_t shift) -> void* {
     if (w <= 0 || h <= 0 || int64_t(w) * h > 64 * 64) return nullptr;
-    buffers.push_back(std::make_unique<uint32_t[]>(size_t(w) * size_t(h)));
-    return buffers.back().get() + size_t(h - 1) * size_t(w);  // the top row of a bottom-up picture
+    size_t bytes = 4 * size_t(w) * size_t(h), offset = shift % 4;
+    buffers.push_back(std::make_unique<uint8_t[]>(bytes + offset));
+    return buffers.back().get() + offset + bytes - 4 * size_t(w);  // the top row of a bottom-up picture
   };
   sglReleaseAll();
   sglTolerance = 1.0;
@@ -106,13 +108,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 1: {
         int32_t w, h;
         Size(r, w, h);
-        sglUseDrawable(sglNewDrawable(w, h, callerBuffer(w, h)));
+        sglUseDrawable(sglNewDrawable(w, h, callerBuffer(w, h, r.Byte())));
         break;
       }
       case 2: {
         int32_t id = int32_t(r.Byte() % 12) - 2, w, h;
         Size(r, w, h);
-        sglResizeDrawable(id, w, h, (r.Byte() & 1) ? callerBuffer(w, h) : nullptr);
+        uint8_t kind = r.Byte();
+        sglResizeDrawable(id, w, h, (kind & 1) ? callerBuffer(w, h, kind >> 1) : nullptr);
         break;
       }
       case 3:
