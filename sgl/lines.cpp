@@ -138,19 +138,29 @@ class TColorAcc {
 SGL_ROW_CLONES void Run(uint8_t* p, int32_t count, int32_t b, int32_t g, int32_t r, int32_t sb, int32_t sg,
                         int32_t sr, uint32_t alpha) {
   typedef int32_t TLanes __attribute__((vector_size(32)));
-  int32_t i = 0;
   if (count >= 8) {
     const TLanes lane = {0, 1, 2, 3, 4, 5, 6, 7};
-    TLanes vb = b + lane * sb, vg = g + lane * sg, vr = r + lane * sr;
+    const TLanes b0 = b + lane * sb, g0 = g + lane * sg, r0 = r + lane * sr;
+    const int32_t a = int32_t(alpha);
+    TLanes vb = b0, vg = g0, vr = r0;
     const int32_t eb = 8 * sb, eg = 8 * sg, er = 8 * sr;
+    int32_t i = 0;
     for (; i + 8 <= count; i += 8) {
-      TLanes w = (vb >> 16) | ((vg >> 8) & 0xFF00) | (vr & 0xFF0000) | int32_t(alpha);
+      TLanes w = (vb >> 16) | ((vg >> 8) & 0xFF00) | (vr & 0xFF0000) | a;
       std::memcpy(p + 4 * i, &w, sizeof w);
       vb += eb, vg += eg, vr += er;
     }
-    b = vb[0], g = vg[0], r = vr[0];
+    if (i < count) {
+      // The last eight pixels again, overlapping the ones before: pixel k is the first pixel's
+      // accumulators plus k steps, however it is reached.
+      int32_t k = count - 8;
+      vb = b0 + k * sb, vg = g0 + k * sg, vr = r0 + k * sr;
+      TLanes w = (vb >> 16) | ((vg >> 8) & 0xFF00) | (vr & 0xFF0000) | a;
+      std::memcpy(p + 4 * k, &w, sizeof w);
+    }
+    return;
   }
-  for (; i < count; ++i) {
+  for (int32_t i = 0; i < count; ++i) {
     StorePixel(p + 4 * i, Word(b, g, r, alpha));
     b += sb;
     g += sg;
