@@ -84,6 +84,20 @@ void SortSmall(std::vector<int32_t>& v, Less less) {
   }
 }
 
+// Sorts distinct keys: insertion for the few edges of a polygon, the library sort for many.
+void SortKeys(std::vector<int64_t>& v) {
+  if (v.size() > 32) {
+    std::sort(v.begin(), v.end());
+    return;
+  }
+  for (size_t i = 1; i < v.size(); ++i) {
+    int64_t x = v[i];
+    size_t j = i;
+    for (; j > 0 && x < v[j - 1]; --j) v[j] = v[j - 1];
+    v[j] = x;
+  }
+}
+
 // Sets up the edge from a to b in place (the records are large; copies of them cost).
 void InitEdge(TLine& e, const TGraphicPoint& p, const TGraphicPoint& q) {
   const TGraphicPoint& a = p.Pos.Y < q.Pos.Y ? p : q;  // the upper end (smaller y) first
@@ -145,6 +159,9 @@ struct TEdgeX {
 int32_t SolidRows(const TSpanTarget& t, std::vector<TLine>& edges, std::vector<int32_t>& active,
                   const std::vector<int32_t>& waiting, size_t& next, int32_t y, int32_t last, uint32_t c) {
   TEdgeX a(edges[size_t(active[0])], active[0]), b(edges[size_t(active[1])], active[1]);
+  auto nextStart = [&] { return next < waiting.size() ? UpperRow(edges[size_t(waiting[next])]) : INT32_MAX; };
+  // The next row where an edge ends or starts.
+  int32_t change = std::min({a.End, b.End, nextStart()});
   uint8_t* row = t.Base + int64_t(t.ByteX) * y;
   for (;;) {
     int32_t xa = a.X(y), xb = b.X(y);
@@ -152,28 +169,27 @@ int32_t SolidRows(const TSpanTarget& t, std::vector<TLine>& edges, std::vector<i
     if (lo <= hi) FillRun(row + int64_t(4) * lo, hi - lo + 1, c);
     if (y >= last) break;
     int32_t y1 = y + 1;
-    bool endA = a.End == y1, endB = b.End == y1;
-    if (endA || endB || (next < waiting.size() && UpperRow(edges[size_t(waiting[next])]) == y1)) {
+    if (y1 == change) {
+      bool endA = a.End == y1, endB = b.End == y1;
       // The edges starting on the next row (none of them ends there: every edge covers a row).
       size_t starting = 0;
       while (next + starting < waiting.size() && UpperRow(edges[size_t(waiting[next + starting])]) == y1) ++starting;
       if (starting != size_t(endA) + size_t(endB)) break;  // the count of active edges changes
-      size_t n = next;
       if (endA) {
         edges[size_t(a.Edge)].Status = stUp;
-        edges[size_t(waiting[n])].Status = stIn;
-        a = TEdgeX(edges[size_t(waiting[n])], waiting[n]);
+        edges[size_t(waiting[next])].Status = stIn;
+        a = TEdgeX(edges[size_t(waiting[next])], waiting[next]);
         a.XL -= a.DXL;  // stepped below, onto its upper row
-        ++n;
+        ++next;
       }
       if (endB) {
         edges[size_t(b.Edge)].Status = stUp;
-        edges[size_t(waiting[n])].Status = stIn;
-        b = TEdgeX(edges[size_t(waiting[n])], waiting[n]);
+        edges[size_t(waiting[next])].Status = stIn;
+        b = TEdgeX(edges[size_t(waiting[next])], waiting[next]);
         b.XL -= b.DXL;
-        ++n;
+        ++next;
       }
-      next = n;
+      change = std::min({a.End, b.End, nextStart()});
     }
     y = y1;
     row += t.ByteX;
@@ -196,6 +212,7 @@ void FillPolygon(const TWorldPoint* P, int32_t N) {
   static std::vector<TGraphicPoint> pts;
   static std::vector<TLine> edges;
   static std::vector<int32_t> waiting, active;
+  static std::vector<int64_t> keys;
   static std::vector<int32_t> xs, order, sorted;
   if (N < 2) return;  // a single point gives only a horizontal edge
   pts.resize(size_t(N));
@@ -228,14 +245,13 @@ void FillPolygon(const TWorldPoint* P, int32_t N) {
   if (first > last) return;
   const TSpanTarget span(d);
 
-  // The edges by upper row, in polygon order among equals.
+  // The edges by upper row, in polygon order among equals: sorted as keys of row and index in
+  // one number, which compare without looking into the records.
+  keys.clear();
+  for (size_t i = 0; i < edgeCount; ++i) keys.push_back(int64_t(UpperRow(edges[i])) * 4294967296 + int64_t(i));
+  SortKeys(keys);
   waiting.clear();
-  for (size_t i = 0; i < edgeCount; ++i) waiting.push_back(int32_t(i));
-  auto byRow = [](int32_t a, int32_t b) {
-    int32_t ra = UpperRow(edges[size_t(a)]), rb = UpperRow(edges[size_t(b)]);
-    return ra < rb || (ra == rb && a < b);
-  };
-  SortSmall(waiting, byRow);
+  for (int64_t k : keys) waiting.push_back(int32_t(k & 0xFFFFFFFF));
   active.clear();
   size_t next = 0;
   for (int32_t y = first; y <= last; ++y) {

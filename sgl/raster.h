@@ -86,7 +86,7 @@ inline constexpr double kInnerLimit = 1073741824.0;  // 2^30
 // of a curve. The arithmetic is WorldToScreen's, operation for operation.
 struct TMapper {
   explicit TMapper(const sglSDrawable& d)
-      : M(d.ATM),
+      : M(d.ATM),  // a reference: a copy of the matrix for every vertex costs more than the mapping
         Min{d.MinX, d.MinY},
         Width{d.MaxX - d.MinX, d.MaxY - d.MinY},
         G{double(d.MaxG.X - d.MinG.X + 1), double(d.MaxG.Y - d.MinG.Y + 1)},
@@ -106,7 +106,7 @@ struct TMapper {
     return TScreenPos{r[0], r[1]};
   }
   typedef double TPair __attribute__((vector_size(16)));
-  TMatrix M;
+  const TMatrix& M;
   TPair Min, Width, G, Origin;
   bool Degenerate;
 };
