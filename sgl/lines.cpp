@@ -243,27 +243,10 @@ void Bresenham(uint8_t* p, int32_t major, int32_t minor, int64_t stepMajor, int6
 
 }  // namespace
 
-// Longer runs go to the C library's fill of 32-bit characters, which is built with the widest
-// stores the processor offers (on machines with AVX-512 it fills half again as fast as the
-// AVX2 loop); it needs the words aligned.
 static_assert(sizeof(wchar_t) == 4);
 
-void FillRun(uint8_t* p, int32_t count, uint32_t v) {
-  if (count >= 32 && (reinterpret_cast<uintptr_t>(p) & 3) == 0) {
-    std::wmemset(reinterpret_cast<wchar_t*>(p), wchar_t(v), size_t(count));
-    return;
-  }
-#if defined(__SSE2__)
-  // Short runs, the most common in small areas, take four words a store; the last store may
-  // overlap the one before it instead of finishing word by word.
-  if (count >= 4) {
-    __m128i w = _mm_set1_epi32(int32_t(v));
-    for (int32_t i = 0; i + 4 < count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * i), w);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * (count - 4)), w);
-    return;
-  }
-#endif
-  for (int32_t i = 0; i < count; ++i) StorePixel(p + 4 * i, v);
+void FillLongRun(uint8_t* p, int32_t count, uint32_t v) {
+  std::wmemset(reinterpret_cast<wchar_t*>(p), wchar_t(v), size_t(count));
 }
 
 void HorizontalRun(uint8_t* p, int32_t n, TRGBA lc, TRGBA rc) {

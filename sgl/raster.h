@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "sgl/sgl.h"
 
 namespace sgl_detail {
@@ -125,8 +129,30 @@ void PlotPoint(const TGraphicPoint& P);
 // ((to - from) * 65536) div n for colour bytes, as the lines and edges step their colours.
 int32_t ColorStep(uint32_t from, uint32_t to, int32_t n);
 
-// Count pixels of value v from p rightwards.
-void FillRun(uint8_t* p, int32_t count, uint32_t v);
+// Count (at least 32) pixels of value v from p rightwards, p on a word boundary: the C library's
+// fill of 32-bit characters, which is built with the widest stores the processor offers (on
+// machines with AVX-512 it fills half again as fast as an AVX2 loop).
+void FillLongRun(uint8_t* p, int32_t count, uint32_t v);
+
+// Count pixels of value v from p rightwards. Inline: the spans of small areas are short, and
+// a call costs about as much as filling one.
+inline void FillRun(uint8_t* p, int32_t count, uint32_t v) {
+  if (count >= 32 && (reinterpret_cast<uintptr_t>(p) & 3) == 0) {
+    FillLongRun(p, count, v);
+    return;
+  }
+#if defined(__SSE2__)
+  // Four words a store; the last store may overlap the one before it instead of finishing
+  // word by word.
+  if (count >= 4) {
+    __m128i w = _mm_set1_epi32(int32_t(v));
+    for (int32_t i = 0; i + 4 < count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * i), w);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * (count - 4)), w);
+    return;
+  }
+#endif
+  for (int32_t i = 0; i < count; ++i) StorePixel(p + 4 * i, v);
+}
 
 // The pixels DrawLine gives a horizontal line from (x, y) with colour lc to (x + n, y) with
 // colour rc, n >= 0, written from p (the address of (x, y)) without clipping.
