@@ -1,7 +1,5 @@
 // Loading the OpenGL driver ahead of the first context, on a thread of its own, while the
 // program does other start-up work.
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -50,8 +48,9 @@ void StartOpenGLDriverPreload(bool Headless) {
   // The handles are kept for the life of the process: the OpenGL library opens the same files
   // and gets these loaded copies.
   preloader.Thread = std::thread([driver, Headless] {
-    dlopen(Headless ? "libEGL_mesa.so.0" : "libGLX_mesa.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!driver.empty()) dlopen(driver.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string ignored;  // a missing file only means the OpenGL library loads it later itself
+    OpenLibrary(Headless ? "libEGL_mesa.so.0" : "libGLX_mesa.so.0", ignored);
+    if (!driver.empty()) OpenLibrary(driver, ignored);
   });
 }
 

@@ -149,6 +149,11 @@ std::string SystemUIFontFile(bool Bold = false);
 bool PlaySystemSound(const std::string& EventName);
 // Opens a file, folder or web address with the desktop's handler (xdg-open), on a worker thread.
 void ShellOpen(const std::string& Target);
+// Opens a shared library by path or name and keeps it for the life of the process; null when it
+// cannot be loaded, with the loader's reason in Error.
+void* OpenLibrary(const std::string& LibraryPath, std::string& Error);
+// An entry of an opened library; null when it has none of that name.
+void* LibraryEntry(void* Handle, const std::string& EntryName);
 // Loads a shared library by path and looks up an entry; false when either is missing.
 bool LoadLibraryEntry(const std::string& LibraryPath, const std::string& EntryName, void** Entry, void** Handle);
 void FreeLibraryHandle(void* Handle);

@@ -105,11 +105,23 @@ double NowUTCDateTime() {
   return ToDelphiDate(ts.tv_sec, ts.tv_nsec, false);
 }
 
+void* OpenLibrary(const std::string& LibraryPath, std::string& Error) {
+  void* handle = dlopen(LibraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* why = dlerror();
+    Error = why ? why : LibraryPath + ": cannot be loaded";
+  }
+  return handle;
+}
+
+void* LibraryEntry(void* Handle, const std::string& EntryName) {
+  return Handle ? dlsym(Handle, EntryName.c_str()) : nullptr;
+}
+
 bool LoadLibraryEntry(const std::string& LibraryPath, const std::string& EntryName, void** Entry, void** Handle) {
-  *Entry = nullptr;
-  *Handle = dlopen(LibraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!*Handle) return false;
-  *Entry = dlsym(*Handle, EntryName.c_str());
+  std::string error;
+  *Handle = OpenLibrary(LibraryPath, error);
+  *Entry = LibraryEntry(*Handle, EntryName);
   return *Entry != nullptr;
 }
 

@@ -1,7 +1,6 @@
 // HTTP downloads through libcurl, bounded in protocol, redirects, time and size, because the
 // other end is a web server we do not control.
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,7 +30,7 @@ struct TCurlApi {
 
 template <class T>
 bool Bind(void* Library, const char* Name, T& Function) {
-  Function = reinterpret_cast<T>(dlsym(Library, Name));
+  Function = reinterpret_cast<T>(LibraryEntry(Library, Name));
   return Function != nullptr;
 }
 
@@ -40,10 +39,10 @@ const TCurlApi& Curl() {
   static const TCurlApi api = [] {
     TCurlApi a;
     const char* name = "libcurl.so.4";
-    void* lib = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    std::string why;
+    void* lib = OpenLibrary(name, why);
     if (!lib) {
-      const char* why = dlerror();
-      a.Error = std::string("The download library ") + name + " cannot be loaded" + (why ? std::string(": ") + why : "");
+      a.Error = std::string("The download library ") + name + " cannot be loaded: " + why;
       return a;
     }
     if (!Bind(lib, "curl_global_init", a.GlobalInit) || !Bind(lib, "curl_easy_init", a.EasyInit) ||
