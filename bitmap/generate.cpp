@@ -42,12 +42,33 @@ constexpr uint32_t Clamp255(int64_t v) { return uint32_t(v < 0 ? 0 : v > 255 ? 2
 constexpr uint32_t Pack(int64_t p0, int64_t p1, int64_t p2) { return Clamp255(p0) | Clamp255(p1) << 8 | Clamp255(p2) << 16; }
 inline int64_t Byte(uint32_t c, int k) { return (c >> (8 * k)) & 255; }
 
-// a ÷ n with random dithering: (a + uniform [0, n)) div n, through the program's generator.
-// Both are non-negative; a 32-bit division, several times faster, where they fit (any picture
-// narrower and lower than 2^24).
-inline int64_t DitherDiv(int64_t a, int64_t n) {
-  uint64_t v = uint64_t(a + Random64(n));
-  return v <= UINT32_MAX && uint64_t(n) <= UINT32_MAX ? int64_t(uint32_t(v) / uint32_t(n)) : int64_t(v / uint64_t(n));
+// A fade table of gfFade2x: entry i is, byte by byte, ((Nm - i)·A.k + i·B.k) ÷ Nm with random
+// dithering, a ÷ n taken as (a + uniform [0, n)) div n through the program's generator, the
+// three draws of an entry in byte order. The undithered quotient and remainder are carried from
+// entry to entry (the numerator grows by B.k - A.k each time); a draw below Nm then adds one
+// exactly when it carries the remainder past Nm. No division per entry.
+std::vector<uint32_t> DitheredFade(int64_t Count, int64_t Nm, uint32_t A, uint32_t B) {
+  std::vector<int64_t> draws(size_t(Count) * 3);
+  Random64Fill(Nm, draws.data(), draws.size());
+  std::vector<uint32_t> table(static_cast<size_t>(Count));
+  // d = dq·Nm + dr with 0 <= dr < Nm (d may be negative); the three bytes' chains side by side.
+  int64_t q[3], r[3], dq[3], dr[3];
+  for (int k = 0; k < 3; k++) {
+    const int64_t d = Byte(B, k) - Byte(A, k);
+    dq[k] = d / Nm, dr[k] = d % Nm;
+    if (dr[k] < 0) dr[k] += Nm, dq[k]--;
+    q[k] = Byte(A, k), r[k] = 0;
+  }
+  for (int64_t i = 0; i < Count; i++) {
+    uint32_t v = 0;
+    for (int k = 0; k < 3; k++) {
+      v |= Clamp255(q[k] + (r[k] >= Nm - draws[size_t(3 * i + k)])) << (8 * k);
+      q[k] += dq[k], r[k] += dr[k];
+      if (r[k] >= Nm) r[k] -= Nm, q[k]++;
+    }
+    table[size_t(i)] = v;
+  }
+  return table;
 }
 }  // namespace
 
@@ -98,18 +119,8 @@ void TDBitmap::GenerateRGBEx(int32_t XD1, int32_t YD1, int32_t XD2, int32_t YD2,
   } else if (Func == gfFadeVert) {
     dither.Init(int32_t(W));
   } else if (Func == gfFade2x) {
-    fadeCol.resize(static_cast<size_t>(W));
-    fadeRow.resize(static_cast<size_t>(H));
-    for (int64_t x = 0; x < W; x++) {
-      uint32_t v = 0;
-      for (int k = 0; k < 3; k++) v |= Clamp255(DitherDiv((Wm - x) * Byte(C[0], k) + x * Byte(C[1], k), Wm)) << (8 * k);
-      fadeCol[size_t(x)] = v;
-    }
-    for (int64_t y = 0; y < H; y++) {
-      uint32_t v = 0;
-      for (int k = 0; k < 3; k++) v |= Clamp255(DitherDiv((Hm - y) * Byte(C[2], k) + y * Byte(C[3], k), Hm)) << (8 * k);
-      fadeRow[size_t(y)] = v;
-    }
+    fadeCol = DitheredFade(W, Wm, C[0], C[1]);
+    fadeRow = DitheredFade(H, Hm, C[2], C[3]);
     // The column part in visiting order, once, complemented for the row routine.
     std::vector<uint32_t> visiting(static_cast<size_t>(W));
     for (int64_t j = 0; j < W; j++) visiting[size_t(j)] = ~fadeCol[size_t(xs[size_t(j)])];

@@ -15,12 +15,13 @@ void FadeMeanRow(uint32_t* Out, const uint32_t* NotCol, uint32_t NotRow, int32_t
 void UsePlainGeneratedRows(bool Plain);
 
 // The dithered fades: a quotient Q plus one in each colour byte with the probability of that
-// byte's remainder. Every column has its own xorshift64 generator, stepped once per row; its
-// bits 0..15, 16..31 and 32..47 decide bytes 0, 1 and 2 against 16-bit thresholds. The columns'
-// generators and thresholds are kept in blocks of eight in the order the vector loops read them.
+// byte's remainder, rounded to 1/256. Every fill makes a table of random bytes, seeded through the
+// program's generator; each row reads it from a fresh random offset, four bytes per pixel, and
+// bytes 0, 1 and 2 of a pixel's four decide its colour bytes against byte thresholds. The table is
+// longer than a row by at least a row and 16 KB, so the rows are unrelated windows of it.
 class TDitherColumns {
  public:
-  // Seeds N columns through the program's generator (three draws per column).
+  // Makes the table for N columns; the program's generator is drawn three times per column.
   void Init(int32_t N);
   // Column J: quotient bytes Q and the chances Remainder[k] / Divisor of one more in byte k.
   void SetColumn(int32_t J, uint32_t Q, const uint64_t (&Remainder)[3], uint64_t Divisor);
@@ -29,13 +30,18 @@ class TDitherColumns {
   // One row with the same quotient and chances in every column.
   void EvenRow(uint32_t* Out, uint32_t Q, const uint64_t (&Remainder)[3], uint64_t Divisor);
 
-  // The four 16-bit comparison words of a column (bytes 0..2, the fourth never adds).
-  static uint64_t Thresholds(const uint64_t (&Remainder)[3], uint64_t Divisor);
-  // Where column J sits in the state and threshold arrays.
-  int32_t Slot(int32_t J) const;
+  // A pixel's base and thresholds: byte k of the pixel is byte k of Base plus one when the
+  // random byte k, read as a signed byte, is below the signed byte k of the returned thresholds.
+  // A chance that rounds to a whole one moves into Base; the fourth byte never gains.
+  static uint32_t Thresholds(uint32_t& Base, const uint64_t (&Remainder)[3], uint64_t Divisor);
 
  private:
+  // The window of the table the next row reads: 4 × N bytes from a uniformly random offset.
+  const int8_t* NextWindow();
+
   int32_t FN = 0;
-  std::vector<uint64_t> FState, FThr;
-  std::vector<uint32_t> FQ;
+  std::vector<int8_t> FNoise;
+  uint64_t FOffsets = 0;  // xorshift64 state choosing the rows' offsets
+  uint64_t FSpan = 0;     // number of possible offsets
+  std::vector<uint32_t> FThr, FBase;
 };

@@ -62,6 +62,10 @@ int64_t Random64(int64_t n) {
   return int64_t((unsigned __int128)Next() * uint64_t(n) >> 64);
 }
 
+void Random64Fill(int64_t n, int64_t* Out, size_t Count) {
+  for (size_t i = 0; i < Count; i++) Out[i] = n <= 0 ? 0 : int64_t((unsigned __int128)Next() * uint64_t(n) >> 64);
+}
+
 int32_t Random(int32_t n) { return int32_t(Random64(n)); }
 
 double Random() { return double(Next() >> 11) * (1.0 / 9007199254740992.0); }

@@ -1,11 +1,14 @@
 // The process-wide random generator: seeded from the clock at start, seedable by tests.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Uniform integer in [0, n); 0 when n <= 0.
 int32_t Random(int32_t n);
 // Uniform 64-bit integer in [0, n); 0 when n <= 0.
 int64_t Random64(int64_t n);
+// Count draws of Random64(n) in a row, into Out.
+void Random64Fill(int64_t n, int64_t* Out, size_t Count);
 // Uniform floating-point value in [0, 1).
 double Random();
 // Uniform integer in [-n, n].

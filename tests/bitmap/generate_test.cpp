@@ -3,6 +3,7 @@
 // gradient window background.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -74,6 +75,57 @@ TEST(Generate, FadesStayBetweenTheirEnds) {
   b.GenerateRGB(gfFade2x, c, ef16);
   auto corner = Bytes(b, 100, 36);  // mean of the column end (255) and the row end
   EXPECT_EQ(corner, (std::array<int, 3>{(255 + 0x60) / 2, (255 + 0x80) / 2, (255 + 0xA0) / 2}));
+}
+
+// gfFade2x's tables are each entry's (a + a draw in [0, n)) div n, drawn in entry and byte order:
+// rising and falling bytes, one-pixel sides (n = 1) and long ones.
+TEST(Generate, Fade2xTablesAreTheDitheredQuotients) {
+  const struct { int W, H; } sizes[] = {{1, 1}, {2, 3}, {7, 5}, {300, 2}, {3, 257}};
+  TColor c[4] = {0x10FF00, 0xF00180, 0x00FFFF, 0x807F01};
+  auto byte = [](uint32_t v, int k) { return int64_t(v >> (8 * k) & 255); };
+  for (auto [W, H] : sizes) {
+    TDBitmap b;
+    b.SetSize(W, H, clBlack);
+    SetRandSeed(77);
+    b.GenerateRGB(gfFade2x, c, ef16);
+    uint32_t cv[4];
+    for (int j = 0; j < 4; j++) cv[j] = b.ColorToRGBStack(c[j]).Value;
+    SetRandSeed(77);
+    auto table = [&](int64_t count, uint32_t from, uint32_t to) {
+      const int64_t nm = count < 2 ? 1 : count - 1;
+      std::vector<uint32_t> t(size_t(count), 0);
+      for (int64_t i = 0; i < count; i++)
+        for (int k = 0; k < 3; k++)
+          t[size_t(i)] |= uint32_t(((nm - i) * byte(from, k) + i * byte(to, k) + Random64(nm)) / nm) << (8 * k);
+      return t;
+    };
+    std::vector<uint32_t> col = table(W, cv[0], cv[1]), row = table(H, cv[2], cv[3]);
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++) {
+        uint32_t want = 0;
+        for (int k = 0; k < 3; k++) want |= uint32_t((byte(col[size_t(x)], k) + byte(row[size_t(y)], k)) / 2) << (8 * k);
+        ASSERT_EQ(Px(b, x, y) & 0x00FFFFFFu, want) << W << " x " << H << " at " << x << ", " << y;
+      }
+  }
+}
+
+// The dithered fades' chances are rounded to 1/256; a chance that rounds to one moves into the
+// pixel's base, and the fourth byte never gains.
+TEST(GeneratedRows, ChancesRoundToWholeBytes) {
+  const struct { uint64_t R, D; uint32_t Base, WantBase, WantThr; } cases[] = {
+      {0, 7, 0x050505, 0x050505, 0x80808080},       // no chance: nothing is below -128
+      {1, 1000, 0x050505, 0x050505, 0x80808080},    // 0.256 / 256 rounds to nothing
+      {1, 2, 0x050505, 0x050505, 0x80000000},       // one half: below 0, 128 of 256 bytes
+      {3, 1000, 0x050505, 0x050505, 0x80818181},    // 0.768 / 256 rounds to 1 / 256
+      {999, 1000, 0x050505, 0x060606, 0x80808080},  // 255.74 / 256 rounds to a certainty
+      {999, 1000, 0x05FF05, 0x06FF06, 0x80808080},  // a byte already at 255 stays there
+  };
+  for (const auto& c : cases) {
+    uint64_t rem[3] = {c.R, c.R, c.R};
+    uint32_t base = c.Base;
+    EXPECT_EQ(TDitherColumns::Thresholds(base, rem, c.D), c.WantThr) << c.R << " / " << c.D;
+    EXPECT_EQ(base, c.WantBase) << c.R << " / " << c.D;
+  }
 }
 
 TEST(Generate, PlainFieldsAndKeyColour) {
@@ -167,7 +219,7 @@ TEST(GeneratedRows, FloorMeanOfEveryBytePair) {
 }
 
 TEST(GeneratedRows, DitherKeepsEachColumnsQuotientAndChance) {
-  // 29 columns: three blocks of eight (kept in the vector loops' own order) and a tail of five.
+  // 29 columns: vector blocks and a tail on both loops.
   constexpr int N = 29, Rows = 2000;
   constexpr uint64_t D = 1000;
   auto setUp = [&](TDitherColumns& d) {
@@ -183,9 +235,12 @@ TEST(GeneratedRows, DitherKeepsEachColumnsQuotientAndChance) {
   setUp(fast);
   setUp(plain);
   std::vector<long> ones1(N), ones2(N);
-  uint32_t a[N], b[N];
+  uint32_t a[N], b[N], previous[N] = {};
+  int repeats = 0;  // rows whose pixels equal the row before
   for (int r = 0; r < Rows; r++) {
     fast.Row(a);
+    repeats += std::equal(a, a + N, previous);
+    std::copy(a, a + N, previous);
     UsePlainGeneratedRows(true);
     plain.Row(b);
     UsePlainGeneratedRows(false);
@@ -200,8 +255,9 @@ TEST(GeneratedRows, DitherKeepsEachColumnsQuotientAndChance) {
   for (int j = 0; j < N; j++) {
     double p = double(uint64_t(j) * D / N) / D;  // four standard deviations and a little
     EXPECT_NEAR(double(ones1[j]) / Rows, p, 4 * std::sqrt(p * (1 - p) / Rows) + 0.002) << "column " << j;
-    EXPECT_GE(ones2[j], Rows - 12) << "column " << j;
+    EXPECT_EQ(ones2[j], Rows) << "column " << j;  // 999/1000 rounds to a certainty
   }
+  EXPECT_LE(repeats, 2);
   // A row with one quotient and chance everywhere.
   uint64_t half[3] = {1, 1, 0};
   long sum = 0;
