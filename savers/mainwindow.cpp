@@ -337,9 +337,17 @@ void TfMain::DTimerTimer() {
   if (active && CursorVisible && ProgramTime - CursorShownAt > 3000) SetCursorVisible(false);
   int32_t off = DisplayParams[doShutdownMonitorTime].Num;
   if (off != 0 && int64_t(uint32_t(ProgramTime - LastActivity)) > off && !MonitorOff) ShutdownMonitor(true);
-  if (!FPainted || !Saver || !Saver->FrameUnchanged()) Invalidate();
+  // A still picture repaints only the overlay lines that changed, where the window keeps its
+  // frame; anything else paints the whole frame.
+  std::vector<TRect> areas;
+  if (!FPainted || !Saver || !Saver->ChangedInfoAreas(areas))
+    Invalidate();
+  else if (!areas.empty() && !InvalidateAreas(areas))
+    Invalidate();
   if (ApplicationHasDisplay() && shown()) Fl::flush();
 }
+
+bool TfMain::KeepsBackBuffer() { return Saver && Saver->StillPicture(); }
 
 void TfMain::UpdateClientScreenRect() {
   ClientScreenRect = {x(), y(), x() + w(), y() + h()};

@@ -53,6 +53,8 @@ class TfMain : public TDForm {
 
  protected:
   void FormPaint() override;
+  // The Blank picture and others that stay keep their frame between paints.
+  bool KeepsBackBuffer() override;
   void FormResize() override;
   int FormEvent(int Event) override;
 

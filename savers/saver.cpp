@@ -197,6 +197,25 @@ std::vector<TSaver::TInfoLine> TSaver::InfoLines() {
 
 bool TSaver::FrameUnchanged() { return StillPicture() && FDrawnInfoValid && InfoLines() == FDrawnInfo; }
 
+bool TSaver::ChangedInfoAreas(std::vector<TRect>& Areas) {
+  Areas.clear();
+  if (!StillPicture() || !FDrawnInfoValid || !FParentForm) return false;
+  const std::vector<TInfoLine> now = InfoLines();
+  if (now.size() != FDrawnInfo.size()) return false;
+  TGlyphFont& font = TGlyphFont::FormFont();
+  const int th = font.TextHeight();
+  // The box behind a line reaches a pixel past the text; the margin also takes in any glyph
+  // that overhangs its advance.
+  auto box = [&](const TInfoLine& l) { return TRect{l.X - 4, l.Y - 4, l.X + font.TextWidth(l.Text) + 4, l.Y + th + 4}; };
+  for (size_t i = 0; i < now.size(); ++i) {
+    if (now[i] == FDrawnInfo[i]) continue;
+    const TRect a = box(FDrawnInfo[i]), b = box(now[i]);
+    Areas.push_back({std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+                     std::max(a.Bottom, b.Bottom)});
+  }
+  return true;
+}
+
 void TSaver::DrawInfo() {
   std::vector<TInfoLine> lines = InfoLines();
   FDrawnInfo = lines;

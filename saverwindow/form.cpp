@@ -18,6 +18,7 @@
 #include "platform/glyphfont.h"
 #include "platform/headlessgl.h"
 #include "saverwindow/app.h"
+#include "saverwindow/glpresent.h"
 #include "saverwindow/workarea.h"
 #include "platform/platform.h"
 #include "services/messages.h"
@@ -41,6 +42,50 @@ class TGLView : public Fl_Gl_Window {
     if (!valid()) FForm->ResizeScene();
     FForm->Paint();
   }
+  // A kept frame is presented by copying the back buffer to the window, which leaves it there;
+  // areas marked alone are then repainted (clipped to each) and copied on their own. Other
+  // frames go the usual way, drawn and swapped.
+  void flush() override {
+    if (!FForm->KeepsBackBuffer() || !CanCopyBackBufferPart()) {
+      FForm->FBackKept = false;
+      FForm->FDirtyAreas.clear();
+      Fl_Gl_Window::flush();
+      FSwappedW = w(), FSwappedH = h();
+      return;
+    }
+    make_current();
+    const int W = w(), H = h();
+    if (damage() == FL_DAMAGE_USER1 && FForm->FBackKept && valid() && context_valid() && FForm->FKeptW == W &&
+        FForm->FKeptH == H) {
+      for (const TRect& a : FForm->FDirtyAreas) {
+        const int x0 = std::max(a.Left, 0), y0 = std::max(a.Top, 0), x1 = std::min(a.Right, W),
+                  y1 = std::min(a.Bottom, H);
+        if (x0 >= x1 || y0 >= y1) continue;
+        glScissor(x0, H - y1, x1 - x0, y1 - y0);
+        glEnable(GL_SCISSOR_TEST);
+        FForm->Paint();
+        glDisable(GL_SCISSOR_TEST);
+        CopyBackBufferPart(this, x0, H - y1, x1 - x0, y1 - y0);
+      }
+      ++FForm->FPartialPaints;
+    } else {
+      draw();
+      // Mesa's software driver sizes its copy to the window at a swap only: the first frame at a
+      // new size is swapped (which leaves the back buffer undefined), the next ones copied.
+      if (FSwappedW == W && FSwappedH == H) {
+        CopyBackBufferPart(this, 0, 0, W, H);
+        FForm->FBackKept = true;
+      } else {
+        swap_buffers();
+        FSwappedW = W, FSwappedH = H;
+        FForm->FBackKept = false;
+      }
+      valid(1);
+      context_valid(1);
+      FForm->FKeptW = W, FForm->FKeptH = H;
+    }
+    FForm->FDirtyAreas.clear();
+  }
   int handle(int Event) override {
     // Mouse and key events arrive at this child; the form handles them as its own.
     if (Event == FL_FOCUS) ApplicationActivated();
@@ -50,6 +95,7 @@ class TGLView : public Fl_Gl_Window {
 
  private:
   TDForm* FForm;
+  int FSwappedW = -1, FSwappedH = -1;  // the size of the last frame swapped in
 };
 
 TDForm::TDForm(int W, int H, const std::string& Name, const std::string& Caption)
@@ -201,6 +247,13 @@ void TDForm::SetBackground(TBackground Value) {
 void TDForm::Invalidate() {
   redraw();
   if (FGLView) FGLView->redraw();
+}
+
+bool TDForm::InvalidateAreas(const std::vector<TRect>& Areas) {
+  if (!FGLView || !FGLView->shown() || !FBackKept || !KeepsBackBuffer() || !CanCopyBackBufferPart()) return false;
+  FDirtyAreas.insert(FDirtyAreas.end(), Areas.begin(), Areas.end());
+  FGLView->damage(FL_DAMAGE_USER1);
+  return true;
 }
 
 void TDForm::RefreshBackground() {

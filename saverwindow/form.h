@@ -49,6 +49,12 @@ class TDForm : public Fl_Double_Window {
   void SetFullScreen(bool Value);
   // Marks the whole client area (the OpenGL child too) for repainting.
   void Invalidate();
+  // Marks only these areas (client pixels, top left origin) for repainting. That works while an
+  // OpenGL window keeps its last frame in the back buffer (KeepsBackBuffer); false otherwise,
+  // and the caller invalidates the whole instead.
+  bool InvalidateAreas(const std::vector<TRect>& Areas);
+  // How many times areas alone were repainted and presented.
+  int PartialPaints() const { return FPartialPaints; }
   // Rebuilds the back buffer with the current form colour and texture and repaints.
   void RefreshBackground();
   // Projection identity × perspective 60°, near 0.1, far 100000, and the viewport.
@@ -88,6 +94,10 @@ class TDForm : public Fl_Double_Window {
   virtual void FormPaint() {}
   // The owner's size handler, after the back buffer follows the new size.
   virtual void FormResize() {}
+  // True while the picture stays the same from frame to frame except in areas the owner marks:
+  // the OpenGL window is then presented by copying its back buffer, which keeps the frame there
+  // for repainting parts of it.
+  virtual bool KeepsBackBuffer() { return false; }
   void draw() override;
   int handle(int Event) override;
 
@@ -112,6 +122,11 @@ class TDForm : public Fl_Double_Window {
   std::unique_ptr<THeadlessGL> FHeadless;
   uint32_t FFontBase = 0;
   bool FFontBaseValid = false;
+  // The back buffer holds the last frame presented, at this size.
+  bool FBackKept = false;
+  int FKeptW = 0, FKeptH = 0;
+  std::vector<TRect> FDirtyAreas;
+  int FPartialPaints = 0;
   std::unique_ptr<class Fl_RGB_Image> FIcon;
   std::string FIconPixels;
 };

@@ -3,7 +3,10 @@
 // invalidated, another saver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <numeric>
+#include <vector>
 
 #include "core/programtime.h"
 #include "options/inifile.h"
@@ -15,6 +18,9 @@
 #include "testsupport.h"
 
 #include <FL/Fl.H>
+#include <FL/x.H>
+
+#include "saverwindow/glpresent.h"
 
 namespace {
 
@@ -33,6 +39,18 @@ class TCountingMain : public TfMain {
 void Settle() {
   for (int i = 0; i < 20; ++i) Fl::wait(0.01);
   Fl::flush();
+}
+
+// The window's pixels as the server shows them (its OpenGL child included), 0xRRGGBB each.
+std::vector<uint32_t> Shown(Fl_Window& W) {
+  std::vector<uint32_t> px;
+  XSync(fl_display, False);
+  XImage* img = XGetImage(fl_display, fl_xid(&W), 0, 0, unsigned(W.w()), unsigned(W.h()), AllPlanes, ZPixmap);
+  if (!img) return px;
+  for (int y = 0; y < W.h(); ++y)
+    for (int x = 0; x < W.w(); ++x) px.push_back(uint32_t(XGetPixel(img, x, y) & 0xFFFFFF));
+  XDestroyImage(img);
+  return px;
 }
 
 }  // namespace
@@ -91,6 +109,84 @@ TEST(StillPictureX11, BlankPaintsOnlyWhenItsFrameChanges) {
       }
       EXPECT_EQ(w.Paints - before, s.paints) << s.what;
     }
+    w.Closing = true;
+    w.hide();
+  }
+  SetTickSource(nullptr);
+  ProgramStartTick = startTick;
+  FreeMainIni();
+}
+
+// Overlay lines that change over a still picture are repainted and shown alone, and the window
+// then shows exactly what a whole new frame shows.
+TEST(StillPictureX11, ChangedOverlayLinesRepaintAloneAndMatchAWholeFrame) {
+  TTempDir dir;
+  TPrivateXServer server;
+  OpenTestSettings(dir);
+  InitializeApplication();
+  ASSERT_TRUE(ApplicationHasDisplay()) << "needs a display (run under Xvfb)";
+  uint32_t tick = 100000;
+  SetTickSource([&tick] { return tick; });
+  const uint32_t startTick = ProgramStartTick;
+  ProgramStartTick = tick;
+  RunMode = rmExecuteSaver;
+  {
+    TCountingMain w(0);
+    w.DTimer.SetEnabled(false);
+    DisplayParams[doFullScreen].Num = 0;
+    DisplayParams[doShutdownMonitorTime].Num = 0;
+    for (TDisplayOption o : {doViewFPS, doViewDateAndTime}) DisplayParams[o].Num = 0;
+    DisplayParams[doViewRunTime].Num = 1;
+    w.resize(0, 0, 420, 240);
+    CreateSaver(smBlank, w);
+    w.Saver->Info = "one";
+    w.show();
+    for (int i = 0; i < 200 && !w.visible(); ++i) Fl::wait(0.01);
+    for (int quiet = 0, i = 0; quiet < 5 && i < 200; ++i) {
+      const int before = w.Paints;
+      Settle();
+      quiet = w.Paints == before ? quiet + 1 : 0;
+    }
+    w.DTimerTimer();
+    Settle();
+    if (!CanCopyBackBufferPart()) GTEST_SKIP() << "the display's OpenGL cannot copy part of a back buffer";
+
+    struct Change {
+      const char* what;
+      std::function<void()> make;
+      int areas;
+    } changes[] = {
+        {"the run time a second later", [&tick] { tick += 1000; }, 1},
+        {"a longer centred line", [&w] { w.Saver->Info = "a much longer line of information"; }, 1},
+        {"a shorter one, and the run time with it", [&] { w.Saver->Info = "two"; tick += 61000; }, 2},
+    };
+    for (const Change& c : changes) {
+      c.make();
+      const int partial = w.PartialPaints(), paints = w.Paints;
+      w.DTimerTimer();
+      Settle();
+      EXPECT_EQ(w.PartialPaints() - partial, 1) << c.what;
+      EXPECT_EQ(w.Paints - paints, c.areas) << c.what;  // one clipped paint per area
+      const std::vector<uint32_t> parts = Shown(w);
+      w.Invalidate();
+      Settle();
+      const std::vector<uint32_t> whole = Shown(w);
+      ASSERT_EQ(parts.size(), size_t(w.w()) * size_t(w.h())) << c.what;
+      EXPECT_GT(std::count_if(whole.begin(), whole.end(), [](uint32_t p) { return p != 0; }), 100) << c.what;
+      EXPECT_TRUE(parts == whole) << c.what << ": "
+                                  << std::inner_product(parts.begin(), parts.end(), whole.begin(), 0, std::plus<>(),
+                                                        std::not_equal_to<>())
+                                  << " pixels differ from the whole frame";
+    }
+    // A moving picture is painted whole on every tick.
+    CreateSaver(smClock, w);
+    const int partial = w.PartialPaints();
+    for (int t = 0; t < 3; ++t) {
+      tick += 1000;
+      w.DTimerTimer();
+      Settle();
+    }
+    EXPECT_EQ(w.PartialPaints(), partial);
     w.Closing = true;
     w.hide();
   }
