@@ -71,7 +71,11 @@ struct TXSession {
     Display = ":" + std::to_string(n);
     Xvfb = fork();
     if (Xvfb == 0) {
-      execlp("Xvfb", "Xvfb", Display.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", (char*)nullptr);
+      // As a desktop session's server, which other clients keep from resetting: without
+      // -noreset Xvfb starts over whenever its last client leaves, and the next program's first
+      // connection then waits about 100 ms for that.
+      execlp("Xvfb", "Xvfb", Display.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset",
+             (char*)nullptr);
       _exit(127);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
