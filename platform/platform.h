@@ -95,8 +95,12 @@ bool WindowExists(TWindowHandle Window);
 bool IsWindowVisible(TWindowHandle Window);
 // Outer rectangle of a window in root coordinates.
 bool GetWindowRect(TWindowHandle Window, TRect& Rect);
-// Copies a 32-bit BGRA picture (rows top-down, Stride bytes apart) into a window at X, Y.
-bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, const uint32_t* Pixels, int Stride);
+// Copies a 32-bit BGRA picture (rows top-down, Stride bytes apart) into a window at X, Y. With
+// Shared, through a shared-memory picture kept for the next call of the same size where the
+// server allows it (setting that up costs more than sending one picture, and pays off from the
+// second frame on); otherwise through the connection.
+bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, const uint32_t* Pixels, int Stride,
+                     bool Shared = false);
 // The root window of the default screen (0 without a display).
 TWindowHandle RootWindowHandle();
 // The index of the monitor that holds the point, numbered as FLTK numbers them (Xinerama's

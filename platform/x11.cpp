@@ -3,7 +3,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xinerama.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -195,13 +198,88 @@ bool WindowIsFullScreen(TWindowHandle Window) {
   return got && r.Left <= 0 && r.Top <= 0 && r.Right >= root.width && r.Bottom >= root.height;
 }
 
-bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, const uint32_t* Pixels, int Stride) {
+namespace {
+// One shared-memory picture kept between frames: a local server reads the pixels from it instead
+// of receiving them through the connection, several times faster for a whole screen. The segment
+// is marked for removal as soon as the server has attached it, so it goes with the process.
+struct TSharedPicture {
+  XShmSegmentInfo Info{};
+  XImage* Image = nullptr;
+  Visual* ForVisual = nullptr;
+  int Depth = 0;
+  bool Unusable = false;  // the server cannot attach (remote, or without the extension)
+
+  void Release(Display* D) {
+    if (!Image) return;
+    XShmDetach(D, &Info);
+    XSync(D, False);
+    Image->data = nullptr;
+    XDestroyImage(Image);
+    shmdt(Info.shmaddr);
+    Image = nullptr;
+  }
+  // A picture of at least Width × Height for the visual; false when shared memory cannot be used.
+  bool Fit(Display* D, Visual* V, int Dep, int Width, int Height) {
+    if (Unusable) return false;
+    if (Image && ForVisual == V && Depth == Dep && Image->width == Width && Image->height == Height) return true;
+    Release(D);
+    if (!XShmQueryExtension(D)) return !(Unusable = true);
+    Image = XShmCreateImage(D, V, unsigned(Dep), ZPixmap, nullptr, &Info, unsigned(Width), unsigned(Height));
+    if (!Image) return !(Unusable = true);
+    if (Image->bits_per_pixel != 32) {
+      XDestroyImage(Image);
+      Image = nullptr;
+      return !(Unusable = true);
+    }
+    const size_t bytes = size_t(Image->bytes_per_line) * size_t(Height);
+    Info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    Info.shmaddr = Info.shmid < 0 ? reinterpret_cast<char*>(-1) : static_cast<char*>(shmat(Info.shmid, nullptr, 0));
+    if (Info.shmaddr == reinterpret_cast<char*>(-1)) {
+      if (Info.shmid >= 0) shmctl(Info.shmid, IPC_RMID, nullptr);
+      XDestroyImage(Image);
+      Image = nullptr;
+      return !(Unusable = true);
+    }
+    Image->data = Info.shmaddr;
+    Info.readOnly = True;
+    bool attached = false;
+    const bool clean = Trapped([&] { attached = XShmAttach(D, &Info) != 0; });
+    shmctl(Info.shmid, IPC_RMID, nullptr);  // freed once both sides let go
+    if (!clean || !attached) {
+      if (clean && attached) XShmDetach(D, &Info);
+      Image->data = nullptr;
+      XDestroyImage(Image);
+      shmdt(Info.shmaddr);
+      Image = nullptr;
+      return !(Unusable = true);
+    }
+    ForVisual = V;
+    Depth = Dep;
+    return true;
+  }
+} sharedPicture;
+}  // namespace
+
+bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, const uint32_t* Pixels, int Stride,
+                     bool Shared) {
   Display* d = Dpy();
   if (!d || !Window || Width <= 0 || Height <= 0) return false;
   XWindowAttributes a;
   bool got = false;
   if (!Trapped([&] { got = XGetWindowAttributes(d, Window, &a) != 0; }) || !got) return false;
   if (a.depth < 24 || a.visual->c_class != TrueColor) return false;
+  if (Shared && sharedPicture.Fit(d, a.visual, a.depth, Width, Height)) {
+    XImage* img = sharedPicture.Image;
+    for (int y = 0; y < Height; ++y)
+      std::memcpy(img->data + ptrdiff_t(y) * img->bytes_per_line,
+                  reinterpret_cast<const char*>(Pixels) + ptrdiff_t(y) * Stride, size_t(Width) * 4);
+    // Trapped waits for the server: the picture is free for the next frame afterwards.
+    return Trapped([&] {
+      GC gc = XCreateGC(d, Window, 0, nullptr);
+      XShmPutImage(d, Window, gc, img, 0, 0, X, Y, unsigned(Width), unsigned(Height), False);
+      XFreeGC(d, gc);
+    });
+  }
   return Trapped([&] {
     XImage* img = XCreateImage(d, a.visual, a.depth, ZPixmap, 0,
                                reinterpret_cast<char*>(const_cast<uint32_t*>(Pixels)), unsigned(Width),

@@ -124,7 +124,8 @@ int RunHack(const THackRequest& Request) {
           break;
         }
         ToWindowPixels(rgba, pixels);
-        if (!PutWindowPixels(target, 0, 0, window.w(), window.h(), pixels.data(), window.w() * 4)) {
+        // Frames after the first go through shared memory where the server allows it.
+        if (!PutWindowPixels(target, 0, 0, window.w(), window.h(), pixels.data(), window.w() * 4, !firstFrame)) {
           // The daemon takes its window away before it sends the signal: that is the usual end.
           if (WindowExists(target))
             rc = Fail("The window " + targetText + " takes no true-colour picture.");
