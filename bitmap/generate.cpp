@@ -138,7 +138,7 @@ void TDBitmap::GenerateRGBEx(int32_t XD1, int32_t YD1, int32_t XD2, int32_t YD2,
     if (InterruptProcedure && InterruptProcedure(int32_t(y * 1024 / H))) return;
     uint32_t* dst = RowOf(*this, r) + XD1;
     // A plain store generates straight into the picture, except rows that are all alike: those
-    // are copied from the cache with the machine's string copy, which writes without reading.
+    // are made once and copied from the cache.
     const bool direct = Effect == ef16 && !keyed && !sameRows;
     uint32_t* out = direct ? dst : row.data();
     if (!(sameRows && rowMade)) {
@@ -249,7 +249,7 @@ void TDBitmap::GenerateRGBEx(int32_t XD1, int32_t YD1, int32_t XD2, int32_t YD2,
     if (direct)
       continue;
     if (Effect == ef16 && !keyed)
-      std::memcpy(dst, out, size_t(W) * 4);
+      CopyGeneratedRow(dst, out, int32_t(W));
     else if (keyed)
       GenRowsKey[Effect](dst, out, int32_t(W), key);
     else

@@ -73,6 +73,15 @@ PLX_AVX2 void MeanAvx2(uint32_t* __restrict out, const uint32_t* __restrict notC
   for (; j < n; j++) out[j] = FloorMean(~notCol[j], ~notRow);
 }
 
+PLX_AVX2 void CopyAvx2(uint32_t* __restrict out, const uint32_t* __restrict in, int32_t n) {
+  int32_t j = 0;
+  for (; j + 32 <= n; j += 32)
+    for (int k = 0; k < 4; k++)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j) + k,
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + j) + k));
+  for (; j < n; j++) out[j] = in[j];
+}
+
 // ---- SSE2 ----------------------------------------------------------------------------------------
 template <bool Even>
 void DitherSse2(uint32_t* __restrict out, const int8_t* __restrict noise, const uint32_t* __restrict thr,
@@ -114,7 +123,16 @@ void MeanSse2(uint32_t* __restrict out, const uint32_t* __restrict notCol, uint3
   }
   for (; j < n; j++) out[j] = FloorMean(~notCol[j], ~notRow);
 }
+
 }  // namespace
+
+void CopyGeneratedRow(uint32_t* Out, const uint32_t* In, int32_t N) {
+  // Without AVX2 the C library's copy is the faster one.
+  if (gAvx2)
+    CopyAvx2(Out, In, N);
+  else
+    std::memcpy(Out, In, size_t(N) * 4);
+}
 
 void UsePlainGeneratedRows(bool Plain) { gAvx2 = !Plain && (__builtin_cpu_init(), __builtin_cpu_supports("avx2")); }
 

@@ -10,6 +10,10 @@
 // the complement of the rounding-up mean of the complements, which is one byte instruction.
 void FadeMeanRow(uint32_t* Out, const uint32_t* NotCol, uint32_t NotRow, int32_t N);
 
+// A row copied (a row of a pattern whose rows are all alike, from the cache): AVX2 stores where
+// the machine has them.
+void CopyGeneratedRow(uint32_t* Out, const uint32_t* In, int32_t N);
+
 // Makes these rows take the SSE2 loops even where AVX2 is there (to test and measure them); false
 // goes back to the machine's best.
 void UsePlainGeneratedRows(bool Plain);
