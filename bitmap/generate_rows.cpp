@@ -49,6 +49,8 @@ PLX_AVX2 void DitherAvx2(uint32_t* __restrict out, const int8_t* __restrict nois
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), _mm256_sub_epi8(b, _mm256_cmpgt_epi8(t, r)));
   }
+  for (int32_t j = n & ~7; j < n; j++)
+    out[j] = DitherPixel(noise + 4 * j, Even ? evenThr : thr[j], Even ? evenBase : base[j]);
 }
 
 PLX_AVX2 void MeanAvx2(uint32_t* __restrict out, const uint32_t* __restrict notCol, uint32_t notRow, int32_t n) {
@@ -95,6 +97,8 @@ void DitherSse2(uint32_t* __restrict out, const int8_t* __restrict noise, const 
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_sub_epi8(b, _mm_cmpgt_epi8(t, r)));
   }
+  for (int32_t j = n & ~3; j < n; j++)
+    out[j] = DitherPixel(noise + 4 * j, Even ? evenThr : thr[j], Even ? evenBase : base[j]);
 }
 
 // The table: four xorshift64 generators side by side, two per SSE2 register (every x86-64 machine
@@ -195,22 +199,10 @@ void TDitherColumns::SetColumn(int32_t J, uint32_t Q, const uint64_t (&Remainder
 }
 
 void TDitherColumns::Row(uint32_t* Out) {
-  const int8_t* w = NextWindow();
-  const int32_t vec = gAvx2 ? FN & ~7 : FN & ~3;
-  if (gAvx2)
-    DitherAvx2<false>(Out, w, FThr.data(), FBase.data(), FN, 0, 0);
-  else
-    DitherSse2<false>(Out, w, FThr.data(), FBase.data(), FN, 0, 0);
-  for (int32_t j = vec; j < FN; j++) Out[j] = DitherPixel(w + 4 * j, FThr[size_t(j)], FBase[size_t(j)]);
+  (gAvx2 ? DitherAvx2<false> : DitherSse2<false>)(Out, NextWindow(), FThr.data(), FBase.data(), FN, 0, 0);
 }
 
 void TDitherColumns::EvenRow(uint32_t* Out, uint32_t Q, const uint64_t (&Remainder)[3], uint64_t Divisor) {
-  const int8_t* w = NextWindow();
   const uint32_t thr = Thresholds(Q, Remainder, Divisor);
-  const int32_t vec = gAvx2 ? FN & ~7 : FN & ~3;
-  if (gAvx2)
-    DitherAvx2<true>(Out, w, nullptr, nullptr, FN, thr, Q);
-  else
-    DitherSse2<true>(Out, w, nullptr, nullptr, FN, thr, Q);
-  for (int32_t j = vec; j < FN; j++) Out[j] = DitherPixel(w + 4 * j, thr, Q);
+  (gAvx2 ? DitherAvx2<true> : DitherSse2<true>)(Out, NextWindow(), nullptr, nullptr, FN, thr, Q);
 }

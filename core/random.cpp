@@ -63,7 +63,7 @@ int64_t Random64(int64_t n) {
 }
 
 void Random64Fill(int64_t n, int64_t* Out, size_t Count) {
-  for (size_t i = 0; i < Count; i++) Out[i] = n <= 0 ? 0 : int64_t((unsigned __int128)Next() * uint64_t(n) >> 64);
+  for (size_t i = 0; i < Count; i++) Out[i] = Random64(n);
 }
 
 int32_t Random(int32_t n) { return int32_t(Random64(n)); }

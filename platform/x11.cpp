@@ -218,44 +218,41 @@ struct TSharedPicture {
     shmdt(Info.shmaddr);
     Image = nullptr;
   }
-  // A picture of at least Width × Height for the visual; false when shared memory cannot be used.
+  // A picture of Width × Height for the visual; false when shared memory cannot be used, and
+  // from then on.
   bool Fit(Display* D, Visual* V, int Dep, int Width, int Height) {
     if (Unusable) return false;
     if (Image && ForVisual == V && Depth == Dep && Image->width == Width && Image->height == Height) return true;
     Release(D);
-    if (!XShmQueryExtension(D)) return !(Unusable = true);
+    Unusable = !Create(D, V, Dep, Width, Height);
+    return !Unusable;
+  }
+  bool Create(Display* D, Visual* V, int Dep, int Width, int Height) {
+    if (!XShmQueryExtension(D)) return false;
     Image = XShmCreateImage(D, V, unsigned(Dep), ZPixmap, nullptr, &Info, unsigned(Width), unsigned(Height));
-    if (!Image) return !(Unusable = true);
-    if (Image->bits_per_pixel != 32) {
-      XDestroyImage(Image);
-      Image = nullptr;
-      return !(Unusable = true);
-    }
-    const size_t bytes = size_t(Image->bytes_per_line) * size_t(Height);
-    Info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    Info.shmaddr = Info.shmid < 0 ? reinterpret_cast<char*>(-1) : static_cast<char*>(shmat(Info.shmid, nullptr, 0));
-    if (Info.shmaddr == reinterpret_cast<char*>(-1)) {
-      if (Info.shmid >= 0) shmctl(Info.shmid, IPC_RMID, nullptr);
-      XDestroyImage(Image);
-      Image = nullptr;
-      return !(Unusable = true);
-    }
-    Image->data = Info.shmaddr;
-    Info.readOnly = True;
+    if (!Image) return false;
+    Info.shmid = Image->bits_per_pixel != 32
+                     ? -1
+                     : shmget(IPC_PRIVATE, size_t(Image->bytes_per_line) * size_t(Height), IPC_CREAT | 0600);
+    void* at = Info.shmid < 0 ? reinterpret_cast<void*>(-1) : shmat(Info.shmid, nullptr, 0);
     bool attached = false;
-    const bool clean = Trapped([&] { attached = XShmAttach(D, &Info) != 0; });
-    shmctl(Info.shmid, IPC_RMID, nullptr);  // freed once both sides let go
-    if (!clean || !attached) {
-      if (clean && attached) XShmDetach(D, &Info);
-      Image->data = nullptr;
-      XDestroyImage(Image);
-      shmdt(Info.shmaddr);
-      Image = nullptr;
-      return !(Unusable = true);
+    if (at != reinterpret_cast<void*>(-1)) {
+      Info.shmaddr = Image->data = static_cast<char*>(at);
+      Info.readOnly = True;
+      const bool clean = Trapped([&] { attached = XShmAttach(D, &Info) != 0; });
+      attached = clean && attached;
     }
-    ForVisual = V;
-    Depth = Dep;
-    return true;
+    if (Info.shmid >= 0) shmctl(Info.shmid, IPC_RMID, nullptr);  // freed once both sides let go
+    if (attached) {
+      ForVisual = V;
+      Depth = Dep;
+      return true;
+    }
+    Image->data = nullptr;
+    XDestroyImage(Image);
+    Image = nullptr;
+    if (at != reinterpret_cast<void*>(-1)) shmdt(at);
+    return false;
   }
 } sharedPicture;
 }  // namespace

@@ -195,8 +195,6 @@ std::vector<TSaver::TInfoLine> TSaver::InfoLines() {
   return lines;
 }
 
-bool TSaver::FrameUnchanged() { return StillPicture() && FDrawnInfoValid && InfoLines() == FDrawnInfo; }
-
 bool TSaver::ChangedInfoAreas(std::vector<TRect>& Areas) {
   Areas.clear();
   if (!StillPicture() || !FDrawnInfoValid || !FParentForm) return false;

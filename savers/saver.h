@@ -32,14 +32,11 @@ class TSaver {
   virtual void DoubleClick() {}
   // True while the saver's own picture (the overlay aside) is the same on every tick.
   virtual bool StillPicture() { return false; }
-  // True when a paint now would show exactly what the last one drew: a still picture under the
-  // same overlay lines. The window then skips the tick's paint; it still paints when uncovered,
-  // resized or otherwise invalidated.
-  bool FrameUnchanged();
   // For a still picture drawn before, under overlay lines that are still as many: the window
   // areas (top left origin) where a line now reads or stands differently, each covering the
   // line's old and new box. False when the whole frame has to be painted again; true with no
-  // areas when nothing changed.
+  // areas when a paint now would show exactly what the last one drew, and the window skips the
+  // tick's paint (it still paints when uncovered, resized or otherwise invalidated).
   bool ChangedInfoAreas(std::vector<TRect>& Areas);
 
   // One complete frame: OpenGL set-up from the display options, Draw, the overlay.

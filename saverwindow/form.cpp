@@ -55,8 +55,8 @@ class TGLView : public Fl_Gl_Window {
     }
     make_current();
     const int W = w(), H = h();
-    if (damage() == FL_DAMAGE_USER1 && FForm->FBackKept && valid() && context_valid() && FForm->FKeptW == W &&
-        FForm->FKeptH == H) {
+    // A resize clears valid(), so a kept frame here has the window's size.
+    if (damage() == FL_DAMAGE_USER1 && FForm->FBackKept && valid() && context_valid()) {
       for (const TRect& a : FForm->FDirtyAreas) {
         const int x0 = std::max(a.Left, 0), y0 = std::max(a.Top, 0), x1 = std::min(a.Right, W),
                   y1 = std::min(a.Bottom, H);
@@ -82,7 +82,6 @@ class TGLView : public Fl_Gl_Window {
       }
       valid(1);
       context_valid(1);
-      FForm->FKeptW = W, FForm->FKeptH = H;
     }
     FForm->FDirtyAreas.clear();
   }

@@ -122,9 +122,8 @@ class TDForm : public Fl_Double_Window {
   std::unique_ptr<THeadlessGL> FHeadless;
   uint32_t FFontBase = 0;
   bool FFontBaseValid = false;
-  // The back buffer holds the last frame presented, at this size.
+  // The back buffer holds the last frame presented.
   bool FBackKept = false;
-  int FKeptW = 0, FKeptH = 0;
   std::vector<TRect> FDirtyAreas;
   int FPartialPaints = 0;
   std::unique_ptr<class Fl_RGB_Image> FIcon;
