@@ -98,6 +98,60 @@ void BM_BmpEffectPlainX86_64(benchmark::State& st) {
 }
 BENCHMARK(BM_BmpEffectPlainX86_64)->DenseRange(0, EffectCount - 1)->Unit(benchmark::kMicrosecond);
 
+// The same copies on frames that come from main memory: the program's frames often do, once
+// other work has used the cache between two frames. Sixteen pairs of frames, 265 MB, are taken
+// in turn, so each pass finds its pair evicted by the fifteen before it.
+struct TColdFrames {
+  static constexpr int kPairs = 16;
+  TDBitmap Src[kPairs], Work[kPairs];
+  int Next = 0;
+  TColdFrames() {
+    for (int k = 0; k < kPairs; k++) {
+      Noise(Src[k], uint32_t(3 + 2 * k));
+      Noise(Work[k], uint32_t(4 + 2 * k));
+    }
+  }
+  int Take() { return Next = (Next + 1) % kPairs; }
+};
+TColdFrames& ColdFrames() {
+  static TColdFrames f;
+  return f;
+}
+
+void BM_MemcpyCold(benchmark::State& st) {
+  TColdFrames& f = ColdFrames();
+  for (auto _ : st) {
+    int k = f.Take();
+    std::memcpy(f.Work[k].GLData(), f.Src[k].GLData(), size_t(f.Src[k].DataSize()));
+    benchmark::ClobberMemory();
+  }
+  st.SetBytesProcessed(st.iterations() * f.Src[0].DataSize());
+}
+BENCHMARK(BM_MemcpyCold)->Unit(benchmark::kMicrosecond);
+
+void BmpEffectCold(benchmark::State& st, bool Plain) {
+  TEffect e = TEffect(st.range(0));
+  st.SetLabel(EffectNames[e]);
+  UsePlainCopyRows(Plain);
+  if (!CheckBmp(e)) {
+    UsePlainCopyRows(false);
+    st.SkipWithError("differs from the plain rules");
+    return;
+  }
+  TColdFrames& f = ColdFrames();
+  for (auto _ : st) {
+    int k = f.Take();
+    f.Work[k].Bmp(0, 0, &f.Src[k], e);
+    benchmark::ClobberMemory();
+  }
+  UsePlainCopyRows(false);
+  st.SetBytesProcessed(st.iterations() * f.Src[0].DataSize());
+}
+void BM_BmpEffectCold(benchmark::State& st) { BmpEffectCold(st, false); }
+void BM_BmpEffectPlainX86_64Cold(benchmark::State& st) { BmpEffectCold(st, true); }
+BENCHMARK(BM_BmpEffectCold)->DenseRange(0, EffectCount - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BmpEffectPlainX86_64Cold)->DenseRange(0, EffectCount - 1)->Unit(benchmark::kMicrosecond);
+
 // pixman's OVER of the source through a solid mask of weight n/16: the same blend it would do.
 void BM_PixmanOverSolidMask(benchmark::State& st) {
   int n = int(st.range(0));
