@@ -6,7 +6,7 @@
 #include <GL/gl.h>
 #include <GL/glx.h>
 
-#include <cstring>
+#include <algorithm>
 
 #include "platform/platform.h"
 
@@ -116,12 +116,47 @@ bool THeadlessGL::Resize(int Width, int Height) {
 }
 
 void THeadlessGL::ReadPixels(std::vector<uint8_t>& RGBA) const {
-  RGBA.assign(size_t(FWidth) * size_t(FHeight) * 4, 0);
-  if (!FValid) return;
+  if (!FValid) {
+    RGBA.assign(size_t(FWidth) * size_t(FHeight) * 4, 0);
+    return;
+  }
   glFinish();
+  ReadFrameRGBA(FWidth, FHeight, RGBA);
+}
+
+void THeadlessGL::ReadWindowPixels(std::vector<uint32_t>& Pixels) const {
+  if (!FValid) {
+    Pixels.assign(size_t(FWidth) * size_t(FHeight), 0xFF000000u);
+    return;
+  }
+  glFinish();
+  ReadFrameWindowPixels(FWidth, FHeight, Pixels);
+}
+
+void ReadFrameRGBA(int W, int H, std::vector<uint8_t>& RGBA) {
+  const size_t row = size_t(std::max(W, 0)) * 4;
+  RGBA.resize(row * size_t(std::max(H, 0)));
+  if (RGBA.empty()) return;
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  std::vector<uint8_t> up(RGBA.size());
-  glReadPixels(0, 0, FWidth, FHeight, GL_RGBA, GL_UNSIGNED_BYTE, up.data());
-  const size_t row = size_t(FWidth) * 4;
-  for (int y = 0; y < FHeight; ++y) std::memcpy(&RGBA[size_t(y) * row], &up[size_t(FHeight - 1 - y) * row], row);
+  glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, RGBA.data());
+  for (int y = 0, z = H - 1; y < z; ++y, --z)
+    std::swap_ranges(&RGBA[size_t(y) * row], &RGBA[size_t(y) * row] + row, &RGBA[size_t(z) * row]);
+}
+
+void ReadFrameWindowPixels(int W, int H, std::vector<uint32_t>& Pixels) {
+  const size_t row = size_t(std::max(W, 0));
+  Pixels.resize(row * size_t(std::max(H, 0)));
+  if (Pixels.empty()) return;
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, W, H, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, Pixels.data());
+  // Turned over and made opaque in the same pass (the frame's own alpha is no window's business).
+  for (int y = 0, z = H - 1; y <= z; ++y, --z) {
+    uint32_t* a = &Pixels[size_t(y) * row];
+    uint32_t* b = &Pixels[size_t(z) * row];
+    for (size_t x = 0; x < row; ++x) {
+      uint32_t t = a[x] | 0xFF000000u;
+      a[x] = b[x] | 0xFF000000u;
+      b[x] = t;
+    }
+  }
 }

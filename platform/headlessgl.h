@@ -23,6 +23,8 @@ class THeadlessGL {
   bool Resize(int Width, int Height);
   // Reads the frame as rows top-down, each pixel R, G, B, A.
   void ReadPixels(std::vector<uint8_t>& RGBA) const;
+  // Reads the frame as rows top-down of true-colour window pixels (see ReadFrameWindowPixels).
+  void ReadWindowPixels(std::vector<uint32_t>& Pixels) const;
 
   static constexpr int MaxSize = 4096;
 
@@ -35,3 +37,11 @@ class THeadlessGL {
   void* FSurface = nullptr;
   void* FConfig = nullptr;
 };
+
+// Read the W × H pixels at the lower left of the current OpenGL read buffer as rows top-down,
+// into the vector itself (the rows are turned over in place: no second frame-sized buffer).
+// As bytes R, G, B, A:
+void ReadFrameRGBA(int W, int H, std::vector<uint8_t>& RGBA);
+// As the words of a true-colour X picture, 0xFFRRGGBB. The driver keeps its pixels in this order,
+// so they are copied out without a conversion.
+void ReadFrameWindowPixels(int W, int H, std::vector<uint32_t>& Pixels);

@@ -380,8 +380,13 @@ int TDForm::handle(int Event) {
   return Fl_Double_Window::handle(Event);
 }
 
-bool TDForm::RenderFrame(std::vector<uint8_t>& RGBA) {
-  RGBA.clear();
+bool TDForm::RenderFrame(std::vector<uint8_t>& RGBA) { return RenderInto(&RGBA, nullptr); }
+
+bool TDForm::RenderWindowPixels(std::vector<uint32_t>& Pixels) { return RenderInto(nullptr, &Pixels); }
+
+bool TDForm::RenderInto(std::vector<uint8_t>* RGBA, std::vector<uint32_t>* Pixels) {
+  if (RGBA) RGBA->clear();
+  if (Pixels) Pixels->clear();
   int cw = ClientWidth(), ch = ClientHeight();
   if (cw <= 0 || ch <= 0) return false;
   if (IsOpenGLBackground(FBackground)) {
@@ -390,33 +395,39 @@ bool TDForm::RenderFrame(std::vector<uint8_t>& RGBA) {
       if (!FGLView->shown()) return false;
       FGLView->make_current();
       FGLView->draw();
-      RGBA.assign(size_t(cw) * size_t(ch) * 4, 0);
-      std::vector<uint8_t> up(RGBA.size());
       glFinish();
-      glPixelStorei(GL_PACK_ALIGNMENT, 1);
       glReadBuffer(GL_BACK);
-      glReadPixels(0, 0, cw, ch, GL_RGBA, GL_UNSIGNED_BYTE, up.data());
-      for (int y = 0; y < ch; ++y)
-        std::copy_n(&up[size_t(ch - 1 - y) * size_t(cw) * 4], size_t(cw) * 4, &RGBA[size_t(y) * size_t(cw) * 4]);
+      if (RGBA) ReadFrameRGBA(cw, ch, *RGBA);
+      if (Pixels) ReadFrameWindowPixels(cw, ch, *Pixels);
       return true;
     }
     if (!MakeCurrent()) return false;
     ResizeScene();
     Paint();
-    FHeadless->ReadPixels(RGBA);
+    if (RGBA) FHeadless->ReadPixels(*RGBA);
+    if (Pixels) FHeadless->ReadWindowPixels(*Pixels);
     return true;
   }
   Paint();
   if (FBitmapB.Empty()) return false;
-  RGBA.resize(size_t(FBitmapB.Width()) * size_t(FBitmapB.Height()) * 4);
-  for (int y = 0; y < FBitmapB.Height(); ++y) {
+  const int w = FBitmapB.Width(), h = FBitmapB.Height();
+  const bool swap = FBitmapB.ChangeRB;  // R, G, B in memory instead of B, G, R
+  if (RGBA) RGBA->resize(size_t(w) * size_t(h) * 4);
+  if (Pixels) Pixels->resize(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y) {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(FBitmapB.GetPixelAddr(0, y));
-    uint8_t* d = &RGBA[size_t(y) * size_t(FBitmapB.Width()) * 4];
-    for (int x = 0; x < FBitmapB.Width(); ++x, p += 4, d += 4) {
-      d[0] = FBitmapB.ChangeRB ? p[0] : p[2];
-      d[1] = p[1];
-      d[2] = FBitmapB.ChangeRB ? p[2] : p[0];
-      d[3] = 255;
+    uint8_t* d = RGBA ? &(*RGBA)[size_t(y) * size_t(w) * 4] : nullptr;
+    uint32_t* q = Pixels ? &(*Pixels)[size_t(y) * size_t(w)] : nullptr;
+    for (int x = 0; x < w; ++x, p += 4) {
+      const uint8_t r = swap ? p[0] : p[2], g = p[1], b = swap ? p[2] : p[0];
+      if (d) {
+        d[0] = r;
+        d[1] = g;
+        d[2] = b;
+        d[3] = 255;
+        d += 4;
+      }
+      if (q) *q++ = 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | b;
     }
   }
   return true;

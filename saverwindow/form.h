@@ -72,6 +72,9 @@ class TDForm : public Fl_Double_Window {
   // Without a display (or for tests): paints one frame at the client size and returns it as rows
   // top-down, bytes R, G, B, A. False when the frame could not be made (no OpenGL available).
   bool RenderFrame(std::vector<uint8_t>& RGBA);
+  // The same frame as the words of a true-colour X picture, 0xFFRRGGBB, rows top-down: what a
+  // window of another program is given (read from OpenGL in its own order, without a conversion).
+  bool RenderWindowPixels(std::vector<uint32_t>& Pixels);
   // Makes the form's OpenGL context current (the window's, or the headless one).
   bool MakeCurrent();
 
@@ -106,6 +109,8 @@ class TDForm : public Fl_Double_Window {
 
  private:
   friend class TGLView;
+  // One frame painted and read into whichever of the two is given.
+  bool RenderInto(std::vector<uint8_t>* RGBA, std::vector<uint32_t>* Pixels);
   void UpdateBitmap(bool Force);
   void CreateGL();
   void DestroyGL();

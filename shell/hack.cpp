@@ -53,13 +53,6 @@ void StoreSaverMode(const std::string& Section, TSaverMode Mode) {
   uint8_t m = Mode;
   MainIni->RWEnum(Section, SaverModeTypeInfo, m, true);
 }
-// 0x00RRGGBB words (B, G, R, 0 bytes) from RGBA rows.
-void ToWindowPixels(const std::vector<uint8_t>& RGBA, std::vector<uint32_t>& Pixels) {
-  Pixels.resize(RGBA.size() / 4);
-  const uint8_t* s = RGBA.data();
-  for (size_t i = 0; i < Pixels.size(); ++i, s += 4)
-    Pixels[i] = 0xFF000000u | (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
-}
 }  // namespace
 
 void ReleaseHackSettings() {
@@ -87,6 +80,14 @@ int RunHack(const THackRequest& Request) {
              std::to_string(rect.Height()) + ", monitor " + std::to_string(monitor + 1) + ")",
          mlInformation);
 
+  // The OpenGL driver is still loading on its own thread: meanwhile the heap that the first
+  // frame will use (the driver's picture and depth buffers, the window pixels) is touched once.
+  const size_t area = size_t(std::max(1, rect.Width())) * size_t(std::max(1, rect.Height()));
+  PrepareFrameMemory(4 * 4 * area);
+  // The window pixels take the first part of it.
+  std::vector<uint32_t> pixels;
+  pixels.reserve(area);
+
   RunMode = rmExecuteSaver;
   int rc = 0;
   {
@@ -105,8 +106,6 @@ int RunHack(const THackRequest& Request) {
     if (Request.Saver >= 0 && Request.Saver != window.SaverMode) window.SwitchMode(TSaverMode(Request.Saver));
     window.resize(0, 0, std::max(1, rect.Width()), std::max(1, rect.Height()));
 
-    std::vector<uint8_t> rgba;
-    std::vector<uint32_t> pixels;
     bool firstFrame = true;
     for (;;) {
       TRect now;
@@ -119,11 +118,10 @@ int RunHack(const THackRequest& Request) {
       uint32_t ticks = window.Saver ? window.DTimer.TimerCount : 0;
       int32_t wait = TDIdleTimer::IdlePass();
       if (firstFrame || window.DTimer.TimerCount != ticks) {
-        if (!window.RenderFrame(rgba)) {
+        if (!window.RenderWindowPixels(pixels)) {
           rc = Fail("The frame could not be drawn: OpenGL is not available.");
           break;
         }
-        ToWindowPixels(rgba, pixels);
         // Frames after the first go through shared memory where the server allows it.
         if (!PutWindowPixels(target, 0, 0, window.w(), window.h(), pixels.data(), window.w() * 4, !firstFrame)) {
           // The daemon takes its window away before it sends the signal: that is the usual end.

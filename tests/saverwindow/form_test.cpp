@@ -93,6 +93,50 @@ TEST(FormHeadless, ResizeFollowsInTheContextAndBitmap) {
   EXPECT_FALSE(f.RenderFrame(px));  // a zero client size draws nothing
 }
 
+// The window-pixel reading gives the same frame as the RGBA one: the same rows top-down (an odd
+// height keeps a middle row that is turned over onto itself), opaque whatever the frame's alpha,
+// from the OpenGL frame and from both bitmap backgrounds.
+TEST(FormHeadless, WindowPixelsAreTheFrameAsOpaqueWords) {
+  for (TBackground b : {baOpenGL, baOpenGLBitmap, baUser}) {
+    SCOPED_TRACE(int(b));
+    TTestForm f;
+    f.resize(0, 0, 37, 23);
+    f.SetBackground(b);
+    f.OnPaint = [b](TTestForm& t) {
+      if (b == baOpenGL) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 37, 23);
+        glClearColor(0.2f, 0.4f, 0.6f, 0.5f);  // half transparent
+        glClear(GL_COLOR_BUFFER_BIT);
+        glScissor(0, 20, 37, 3);  // the top three rows
+        glClearColor(1, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glScissor(30, 11, 7, 1);  // the right end of the middle row
+        glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+      } else {
+        TDBitmap& m = t.BackBitmap();
+        m.Bar(0, 0, 36, 22, 0x996633, ef16);
+        m.Bar(0, 0, 36, 2, 0x0000FF, ef16);    // top three rows red
+        m.Bar(30, 11, 36, 11, 0x00FF00, ef16);  // the right end of the middle row green
+      }
+    };
+    std::vector<uint8_t> rgba;
+    std::vector<uint32_t> words;
+    ASSERT_TRUE(f.RenderFrame(rgba));
+    ASSERT_TRUE(f.RenderWindowPixels(words));
+    ASSERT_EQ(words.size(), size_t(37 * 23));
+    for (int y = 0; y < 23; ++y)
+      for (int x = 0; x < 37; ++x)
+        ASSERT_EQ(words[size_t(y) * 37 + size_t(x)], 0xFF000000u | PixelAt(rgba, 37, x, y)) << x << ", " << y;
+    EXPECT_EQ(words[0], 0xFFFF0000u);
+    EXPECT_EQ(words[11 * 37 + 36], 0xFF00FF00u);
+    EXPECT_EQ(words[11 * 37 + 29], words[22 * 37]);
+    EXPECT_NE(words[22 * 37], 0xFFFF0000u);
+  }
+}
+
 TEST(FormHeadless, GLTextDrawsWithTheFontLists) {
   if (!TGlyphFont::FormFont().Loaded()) GTEST_SKIP() << "no system font";
   TTestForm f;
