@@ -173,9 +173,14 @@ void PrepareFrameMemory(size_t Bytes) {
   size_t n = 0;
   for (size_t done = 0; done < std::min(Bytes, most); done += block)
     if (void* p = std::malloc(block)) blocks[n++] = p;
+  constexpr uintptr_t huge = uintptr_t(2) << 20;
   for (size_t i = 0; i < n; ++i) {
     uintptr_t from = (reinterpret_cast<uintptr_t>(blocks[i]) + page - 1) & ~(page - 1);
     uintptr_t to = (reinterpret_cast<uintptr_t>(blocks[i]) + block) & ~(page - 1);
+    // Where the system offers huge pages on request, the whole 2 MB pieces of the block take them:
+    // one fault for 2 MB instead of 512. A frame's buffers are only ever used whole.
+    uintptr_t hugeFrom = (from + huge - 1) & ~(huge - 1), hugeTo = to & ~(huge - 1);
+    if (hugeFrom < hugeTo) madvise(reinterpret_cast<void*>(hugeFrom), hugeTo - hugeFrom, MADV_HUGEPAGE);
     // The pages are made present in one call (a kernel before 5.14 refuses the advice, and they
     // then fault in one by one below). Some hypervisors still trap the first access of each
     // present page: the write to each page takes that here too.

@@ -62,45 +62,9 @@ void BM_Memcpy(benchmark::State& st) {
 }
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond);
 
-void BM_BmpEffect(benchmark::State& st) {
-  TEffect e = TEffect(st.range(0));
-  st.SetLabel(EffectNames[e]);
-  if (!CheckBmp(e)) {
-    st.SkipWithError("differs from the plain rules");
-    return;
-  }
-  TFrames& f = Frames();
-  for (auto _ : st) {
-    f.Work.Bmp(0, 0, &f.Src, e);
-    benchmark::ClobberMemory();
-  }
-  st.SetBytesProcessed(st.iterations() * f.Src.DataSize());
-}
-BENCHMARK(BM_BmpEffect)->DenseRange(0, EffectCount - 1)->Unit(benchmark::kMicrosecond);
-
-// The same copies through the rows every x86-64 machine runs (no AVX2).
-void BM_BmpEffectPlainX86_64(benchmark::State& st) {
-  TEffect e = TEffect(st.range(0));
-  st.SetLabel(EffectNames[e]);
-  UsePlainCopyRows(true);
-  if (!CheckBmp(e)) {
-    UsePlainCopyRows(false);
-    st.SkipWithError("differs from the plain rules");
-    return;
-  }
-  TFrames& f = Frames();
-  for (auto _ : st) {
-    f.Work.Bmp(0, 0, &f.Src, e);
-    benchmark::ClobberMemory();
-  }
-  UsePlainCopyRows(false);
-  st.SetBytesProcessed(st.iterations() * f.Src.DataSize());
-}
-BENCHMARK(BM_BmpEffectPlainX86_64)->DenseRange(0, EffectCount - 1)->Unit(benchmark::kMicrosecond);
-
-// The same copies on frames that come from main memory: the program's frames often do, once
-// other work has used the cache between two frames. Sixteen pairs of frames, 265 MB, are taken
-// in turn, so each pass finds its pair evicted by the fifteen before it.
+// memcpy and the effects also run on frames that come from main memory, as the program's frames
+// often do once other work has used the cache between two frames: sixteen pairs of frames, 265 MB,
+// are taken in turn, so each pass finds its pair evicted by the fifteen before it.
 struct TColdFrames {
   static constexpr int kPairs = 16;
   TDBitmap Src[kPairs], Work[kPairs];
@@ -129,7 +93,10 @@ void BM_MemcpyCold(benchmark::State& st) {
 }
 BENCHMARK(BM_MemcpyCold)->Unit(benchmark::kMicrosecond);
 
-void BmpEffectCold(benchmark::State& st, bool Plain) {
+// Effect E in Bmp over one pair of frames a pass: always the same pair, or (Cold) the next of the
+// sixteen pairs; through the AVX2 rows where the machine has them, or (Plain) through the rows every
+// x86-64 machine runs.
+void BmpEffect(benchmark::State& st, bool Plain, bool Cold) {
   TEffect e = TEffect(st.range(0));
   st.SetLabel(EffectNames[e]);
   UsePlainCopyRows(Plain);
@@ -138,17 +105,26 @@ void BmpEffectCold(benchmark::State& st, bool Plain) {
     st.SkipWithError("differs from the plain rules");
     return;
   }
-  TColdFrames& f = ColdFrames();
+  TFrames& f = Frames();
+  TColdFrames* cold = Cold ? &ColdFrames() : nullptr;
   for (auto _ : st) {
-    int k = f.Take();
-    f.Work[k].Bmp(0, 0, &f.Src[k], e);
+    if (cold) {
+      int k = cold->Take();
+      cold->Work[k].Bmp(0, 0, &cold->Src[k], e);
+    } else {
+      f.Work.Bmp(0, 0, &f.Src, e);
+    }
     benchmark::ClobberMemory();
   }
   UsePlainCopyRows(false);
-  st.SetBytesProcessed(st.iterations() * f.Src[0].DataSize());
+  st.SetBytesProcessed(st.iterations() * f.Src.DataSize());
 }
-void BM_BmpEffectCold(benchmark::State& st) { BmpEffectCold(st, false); }
-void BM_BmpEffectPlainX86_64Cold(benchmark::State& st) { BmpEffectCold(st, true); }
+void BM_BmpEffect(benchmark::State& st) { BmpEffect(st, false, false); }
+void BM_BmpEffectPlainX86_64(benchmark::State& st) { BmpEffect(st, true, false); }
+void BM_BmpEffectCold(benchmark::State& st) { BmpEffect(st, false, true); }
+void BM_BmpEffectPlainX86_64Cold(benchmark::State& st) { BmpEffect(st, true, true); }
+BENCHMARK(BM_BmpEffect)->DenseRange(0, EffectCount - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BmpEffectPlainX86_64)->DenseRange(0, EffectCount - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BmpEffectCold)->DenseRange(0, EffectCount - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BmpEffectPlainX86_64Cold)->DenseRange(0, EffectCount - 1)->Unit(benchmark::kMicrosecond);
 
