@@ -12,6 +12,8 @@
 #include "testsupport.h"
 
 namespace {
+// The waits allow for a sanitizer build beside the hundred-starts test, which keeps both cores
+// busy for more than a minute.
 // Waits until the first instance is listening.
 bool WaitForSocket(const TTempDir& dir) {
   for (int i = 0; i < 1500; ++i) {  // up to 30 s: sanitizer builds start slowly under load
@@ -32,7 +34,7 @@ TEST(SingleInstanceX11, SecondInstanceHandsOverAndExitsWithOne) {
   EXPECT_EQ(RunProgramWith({"/c"}), 1);
   EXPECT_EQ(WaitProgram(first, 0.5), -999);  // still running
   EXPECT_EQ(RunProgramWith({"/Exit"}), 1);    // handed over: the first instance exits
-  EXPECT_EQ(WaitProgram(first, 20), 0);
+  EXPECT_EQ(WaitProgram(first, 60), 0);
 }
 
 TEST(SingleInstanceX11, HundredSimultaneousStartsLeaveOne) {
@@ -49,7 +51,7 @@ TEST(SingleInstanceX11, HundredSimultaneousStartsLeaveOne) {
   EXPECT_EQ(handedOver, 99);
   ASSERT_GT(running, 0);
   EXPECT_EQ(RunProgramWith({"/Exit"}), 1);
-  EXPECT_EQ(WaitProgram(running, 20), 0);
+  EXPECT_EQ(WaitProgram(running, 60), 0);
 }
 
 TEST(SingleInstanceX11, KilledInstanceIsRecovered) {
@@ -61,7 +63,7 @@ TEST(SingleInstanceX11, KilledInstanceIsRecovered) {
   int second = SpawnProgram({"/c"});  // the socket file is still there, the lock is free
   EXPECT_EQ(WaitProgram(second, 2), -999);
   EXPECT_EQ(RunProgramWith({"/Exit"}), 1);
-  EXPECT_EQ(WaitProgram(second, 20), 0);
+  EXPECT_EQ(WaitProgram(second, 60), 0);
 }
 
 TEST(SingleInstanceX11, CommandLinesFromOtherUsersAreRefused) {
@@ -87,5 +89,5 @@ TEST(SingleInstanceX11, CommandLinesFromOtherUsersAreRefused) {
   EXPECT_EQ(system(cmd.c_str()), 0);
   EXPECT_EQ(WaitProgram(first, 1.5), -999);  // refused: still running
   EXPECT_EQ(RunProgramWith({"/Exit"}), 1);
-  EXPECT_EQ(WaitProgram(first, 20), 0);
+  EXPECT_EQ(WaitProgram(first, 60), 0);
 }
