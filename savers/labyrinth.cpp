@@ -42,7 +42,7 @@ TLabirinthSaver::TLabirinthSaver() {
   for (int p = 0; p < 2; ++p) {
     Bricks[p] = std::make_unique<TDBitmap>();
     const std::string file = PathJoin(folder, std::string(MazeTextureNames[p]) + ".jpg");
-    Bricks[p]->LoadFromFile(file);
+    if (!DataFileKnownMissing(file)) Bricks[p]->LoadFromFile(file);
     Bricks[p]->GLSetSize();
     // The loader reports why; this names the file even when the reason does not.
     if (Bricks[p]->Empty()) LogAdd("No picture loaded from " + file + "; the walls are drawn untextured", mlWarning);

@@ -144,7 +144,7 @@ TPlanetsSaver::TPlanetsSaver() {
   for (int i = 0; i < PlanetCount; ++i) {
     PlanetBitmaps[i] = std::make_unique<TDBitmap>();
     const std::string file = PathJoin(folder, std::string(PlanetNames[i]) + ".jpg");
-    PlanetBitmaps[i]->LoadFromFile(file);
+    if (!DataFileKnownMissing(file)) PlanetBitmaps[i]->LoadFromFile(file);
     PlanetBitmaps[i]->GLSetSize();
     // The loader reports why; this names the file even when the reason does not.
     if (PlanetBitmaps[i]->Empty()) LogAdd("No picture loaded from " + file + "; the body is drawn untextured", mlWarning);

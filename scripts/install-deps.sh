@@ -12,6 +12,7 @@ packages=(
   libmuparser-dev libinih-dev
   xvfb xauth x11-xserver-utils x11-utils xdotool imagemagick python3 ca-certificates
   xscreensaver procps util-linux
+  lintian desktop-file-utils appstream man-db
 )
 missing=()
 for p in "${packages[@]}"; do

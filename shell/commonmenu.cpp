@@ -108,7 +108,7 @@ void AddCommonMenuItems(TMenuItem& Menu) {
   if (TMenuItem* help = Menu.Find("Help1")) {
     if (!help->Items.empty()) help->Add("", "-");
     help->Add("WebHomepage1", "Web Homepage", 0, [](TMenuItem&) { OpenWithShell(UpdateSettings().WebBase); });
-    std::string local = WorkDir + "ReadMe/index.html";
+    std::string local = ShareDir + "ReadMe/index.html";
     if (FileExists(local))
       help->Add("LocalHomepage1", "Local Homepage", 0, [local](TMenuItem&) { OpenWithShell(local); });
     help->Add("Messages1", "View Messages...", 0, [](TMenuItem&) { ViewMessages(); });

@@ -111,6 +111,7 @@ int RunProgram(int argc, char** argv) {
   WindowsWillReadCommandLine = RunMode == rmExecuteSaver || RunMode == rmConfiguration;
   InitializeCommon(RunMode == rmPreview);
   if (RunMode != rmPreview) InitializeApplication();
+  ReportDataFolderProblem();
   if (RunMode == rmNone) {
     int r = ShowMessageDialog("Select next action.", {}, 15, {"Run", "Install", "Uninstall", "Cancel"},
                               mlConfirmation, false);

@@ -84,6 +84,7 @@ void InitializeCommon(bool Preview) {
   if (!WindowsWillReadCommandLine) ReadCommandLine(ProcessCommandLine(), {"Help"});
   if (!error.empty()) ErrorMsg(error);
   if (!instanceError.empty()) ErrorMsg("Single instance: %1", {instanceError});
+  if (Preview) ReportDataFolderProblem();
 
   CreateMainIni();
   InitGlobalOptions();
@@ -94,7 +95,7 @@ void InitializeCommon(bool Preview) {
 
   TLanguageStore store{[](const std::string& D) { return MainIni->ReadString(LanguageSection, LanguageKey, D); },
                        [](const std::string& V) { MainIni->WriteString(LanguageSection, LanguageKey, V); }};
-  dictionary = std::make_unique<TDictionary>(WorkDir + "Languages/", store);
+  dictionary = std::make_unique<TDictionary>(ShareDir + "Languages/", store);
   SetDictionary(dictionary.get());
   MainIni->RegisterRW(BindRW<&TDictionary::RWLanguage>(dictionary.get()));
   languageRegistered = true;
@@ -112,10 +113,19 @@ void InitializeCommon(bool Preview) {
   }
 }
 
+void ReportDataFolderProblem() {
+  static bool reported = false;
+  const TDataFolder& data = ProgramDataFolder();
+  if (reported || data.ProblemFormat.empty()) return;
+  reported = true;
+  Warning(data.ProblemFormat, data.ProblemArgs);
+}
+
 void InitializeForm(TDForm& Form) {
   ReadCommandLine(ProcessCommandLine());
   if (TMenuItem* menu = Form.FormMenu()) AddCommonMenuItems(*menu);
-  if (FirstRun) ShortcutOperation(spStartMenu, saCreate);
+  // An installed copy's menu entry comes with the installation.
+  if (FirstRun && !ProgramDataFolder().Installed) ShortcutOperation(spStartMenu, saCreate);
   ReadGlobalOptionsFromSystem();
   TranslateForm(&Form);
   if (FirstRun) ShowGlobalOptions();

@@ -13,6 +13,10 @@ void InitializeCommon(bool Preview);
 // options from the system, translates the window, and closes the splash.
 void InitializeForm(TDForm& Form);
 void FinalizeCommon();
+// Tells the user once per run when the program's data folder is missing or unreadable (in the
+// message dialog where one can be shown, else on stderr; always in the log). InitializeCommon
+// calls it for the modes that show no dialog; the entry calls it once the application is set up.
+void ReportDataFolderProblem();
 // Application title (the product name unless changed).
 extern std::string ApplicationTitle;
 // Set by the entry when saver windows will be created (they read the command line again).

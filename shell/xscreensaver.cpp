@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -353,10 +355,37 @@ std::string XScreenSaverConfigDir() {
 }
 
 namespace {
+constexpr const char* kAppDefaults = "/etc/X11/app-defaults/XScreenSaver";
+// XScreenSaver's own hack folders (Debian 12, and older releases); it adds them to PATH.
+constexpr const char* kHackDirs[] = {"/usr/libexec/xscreensaver/", "/usr/lib/xscreensaver/"};
+
+std::string SystemDefaults() {
+  std::string defaults, error;
+  if (!ReadSmallFile(kAppDefaults, defaults, error)) defaults.clear();
+  return defaults;
+}
+
+// What a preferences file written by Install holds once our entry is out again: the system's
+// default list alone (the entry's command does not matter once it is removed).
+std::string NewFileWithoutEntry() {
+  const std::string word = "plurix-saver-entry";
+  return RemoveProgramListEntries(NewProgramListFile(SystemDefaults(), ProductName, word + " --root"), word).Text;
+}
+
+std::string RealPath(const std::string& Path) {
+  char* r = realpath(Path.c_str(), nullptr);
+  if (!r) return std::string();
+  std::string p = r;
+  free(r);
+  return p;
+}
+
 // Reads the preferences file, applies Edit and writes the result when it changed; a file that
-// cannot be read with certainty is reported (unless AllowNoList and it merely has no list).
+// cannot be read with certainty is reported (unless AllowNoList and it merely has no list). With
+// RemoveWhenNew, a result that is just what Install writes into a new file, less our entry, is
+// removed instead: the file was ours and holds nothing of the user's.
 void EditPreferences(const std::string& Prefs, const std::function<TProgramListEdit(const std::string&)>& Edit,
-                     bool AllowNoList, const std::string& Done) {
+                     bool AllowNoList, const std::string& Done, bool RemoveWhenNew = false) {
   std::string text, error;
   TProgramListEdit e;
   if (!ReadSmallFile(Prefs, text, error)) {
@@ -365,30 +394,62 @@ void EditPreferences(const std::string& Prefs, const std::function<TProgramListE
   } else {
     e = Edit(text);
   }
-  if (e.Result == plMalformed && !(AllowNoList && e.NoList))
+  if (e.Result == plMalformed && !(AllowNoList && e.NoList)) {
     Warning("XScreenSaver's settings file %1 was left as it was: %2.", {Prefs, e.Error});
-  else if (e.Result == plChanged && WriteStringToFile(Prefs, e.Text, false, fcAnsi))
-    LogAdd("XScreenSaver: " + Done + " " + Prefs, mlInformation);
+  } else if (e.Result == plChanged) {
+    if (RemoveWhenNew && e.Text == NewFileWithoutEntry()) {
+      if (DeleteFileEx(Prefs))
+        LogAdd("XScreenSaver: " + Prefs + " removed (it held the system's default list and the program)", mlInformation);
+    } else if (WriteStringToFile(Prefs, e.Text, false, fcAnsi)) {
+      LogAdd("XScreenSaver: " + Done + " " + Prefs, mlInformation);
+    }
+  }
+}
+
+// Adds the entry; false when XScreenSaver is not there.
+bool AddEntry(const std::string& Command) {
+  std::string prefs = XScreenSaverPreferencesFile();
+  if (!FileExists(prefs) && !ProgramOnPath("xscreensaver")) {
+    LogAdd("XScreenSaver is not installed: nothing to register with it", mlInformation);
+    return false;
+  }
+  if (!FileExists(prefs)) {
+    if (WriteStringToFile(prefs, NewProgramListFile(SystemDefaults(), ProductName, Command), false, fcAnsi))
+      LogAdd("XScreenSaver: " + prefs + " written with the program in its list", mlInformation);
+  } else {
+    EditPreferences(
+        prefs, [&](const std::string& Text) { return AddProgramListEntry(Text, ProductName, Command); }, false,
+        "the program was added to the list in");
+  }
+  return true;
+}
+
+// Takes out every entry that runs one of Programs.
+void RemoveEntries(const std::vector<std::string>& Programs) {
+  std::string prefs = XScreenSaverPreferencesFile();
+  // A file without a list has nothing of ours to take out.
+  if (!FileExists(prefs)) return;
+  EditPreferences(
+      prefs,
+      [&](const std::string& Text) {
+        TProgramListEdit all;
+        all.Text = Text;
+        for (const std::string& p : Programs) {
+          TProgramListEdit e = RemoveProgramListEntries(all.Text, p);
+          if (e.Result == plMalformed) return e;
+          if (e.Result == plChanged) {
+            all.Result = plChanged;
+            all.Text = e.Text;
+          }
+        }
+        return all;
+      },
+      true, "the program was taken out of the list in", true);
 }
 }  // namespace
 
 void RegisterWithXScreenSaver(const std::string& InstalledProgram) {
-  std::string prefs = XScreenSaverPreferencesFile();
-  if (!FileExists(prefs) && !ProgramOnPath("xscreensaver")) {
-    LogAdd("XScreenSaver is not installed: nothing to register with it", mlInformation);
-    return;
-  }
-  std::string command = ShellWord(InstalledProgram) + " --root";
-  if (!FileExists(prefs)) {
-    std::string defaults, error;
-    if (!ReadSmallFile("/etc/X11/app-defaults/XScreenSaver", defaults, error)) defaults.clear();
-    if (WriteStringToFile(prefs, NewProgramListFile(defaults, ProductName, command), false, fcAnsi))
-      LogAdd("XScreenSaver: " + prefs + " written with the program in its list", mlInformation);
-  } else {
-    EditPreferences(
-        prefs, [&](const std::string& Text) { return AddProgramListEntry(Text, ProductName, command); }, false,
-        "the program was added to the list in");
-  }
+  if (!AddEntry(ShellWord(InstalledProgram) + " --root")) return;
   std::string dir = XScreenSaverConfigDir();
   std::string xml = dir + BaseName(InstalledProgram) + ".xml";
   if (DirectoryExists(dir) && access(dir.c_str(), W_OK) == 0 &&
@@ -401,12 +462,41 @@ void RegisterWithXScreenSaver(const std::string& InstalledProgram) {
 }
 
 void UnregisterFromXScreenSaver(const std::string& InstalledProgram) {
-  std::string prefs = XScreenSaverPreferencesFile();
-  // A file without a list has nothing of ours to take out.
-  if (FileExists(prefs))
-    EditPreferences(
-        prefs, [&](const std::string& Text) { return RemoveProgramListEntries(Text, InstalledProgram); }, true,
-        "the program was taken out of the list in");
+  RemoveEntries({InstalledProgram});
   std::string xml = XScreenSaverConfigDir() + BaseName(InstalledProgram) + ".xml";
   if (FileExists(xml) && access(XScreenSaverConfigDir().c_str(), W_OK) == 0) DeleteFileEx(xml);
+}
+
+std::string InstalledHackCommandWord(const std::string& Hack) {
+  const std::string name = BaseName(Hack), target = RealPath(Hack);
+  std::string found;
+  std::string path = GetEnv("PATH");
+  for (size_t p = 0; p <= path.size() && found.empty();) {
+    size_t e = path.find(':', p);
+    if (e == std::string::npos) e = path.size();
+    std::string dir = path.substr(p, e - p);
+    if (!dir.empty() && access((IncludeTrailingSlash(dir) + name).c_str(), X_OK) == 0)
+      found = IncludeTrailingSlash(dir) + name;
+    p = e + 1;
+  }
+  for (const char* dir : kHackDirs)
+    if (found.empty() && access((std::string(dir) + name).c_str(), X_OK) == 0) found = dir + name;
+  return !target.empty() && !found.empty() && RealPath(found) == target ? name : ShellWord(Hack);
+}
+
+void RegisterInstalledHack(const std::string& Hack) {
+  if (!AddEntry(InstalledHackCommandWord(Hack) + " --root")) return;
+  std::string xml = XScreenSaverConfigDir() + BaseName(Hack) + ".xml";
+  if (FileExists(xml))
+    LogAdd("XScreenSaver: the settings description is " + xml, mlInformation);
+  else
+    LogAdd("XScreenSaver: there is no settings description " + xml +
+               " (the program was installed under another prefix than XScreenSaver's): its dialog shows no settings",
+           mlWarning);
+}
+
+void UnregisterInstalledHack(const std::string& Hack, const std::string& Program) {
+  std::vector<std::string> programs{BaseName(Hack), Hack};
+  if (Program != Hack) programs.push_back(Program);
+  RemoveEntries(programs);
 }

@@ -31,10 +31,21 @@ std::string ShellWord(const std::string& Word);
 // the main display options, as arguments the hack understands.
 std::string HackConfigurationXml(const std::string& Name);
 
-// Install and uninstall. Both are quiet when XScreenSaver is not there; a file they cannot read
-// or write gives a warning and stays as it was.
+// Install and uninstall of a copy in the user's folder. Both are quiet when XScreenSaver is not
+// there; a file they cannot read or write gives a warning and stays as it was. A preferences file
+// that Install wrote and that still holds only the system's default list beside our entry is
+// removed again with the entry.
 void RegisterWithXScreenSaver(const std::string& InstalledProgram);
 void UnregisterFromXScreenSaver(const std::string& InstalledProgram);
+// The same for a program installed with its hack in XScreenSaver's way: the entry runs the hack
+// by name where XScreenSaver finds this very program by that name (on PATH or in its hack
+// folder), else by its path. The settings description belongs to the installation and is
+// neither written nor removed. Uninstall takes out entries that run the hack by name, by its
+// path or by the program's path.
+void RegisterInstalledHack(const std::string& Hack);
+void UnregisterInstalledHack(const std::string& Hack, const std::string& Program);
+// The word the entry runs the installed hack by (see above).
+std::string InstalledHackCommandWord(const std::string& Hack);
 // Where the user's preferences and the settings descriptions are (the environment variable
 // PLURIX_XSCREENSAVER_CONFIG names another folder for the descriptions).
 std::string XScreenSaverPreferencesFile();

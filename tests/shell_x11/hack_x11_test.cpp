@@ -232,8 +232,9 @@ TEST(XScreenSaverX11, InstalledProgramRunsWhenTheDaemonActivatesAndEndsWhenItDea
   // Install as the program's Install does, from the program built beside the tests.
   std::string exe = PLURIX_EXE;
   ExeFileName = exe;
-  WorkDir = exe.substr(0, exe.rfind('/') + 1);
+  WorkDir = ShareDir = exe.substr(0, exe.rfind('/') + 1);
   SysDir = home + ".local/share/PlurixSaver/System/";
+  WinDir = home + ".local/share/PlurixSaver/";
   {
     TScriptedAnswers answers({0, 0, 0});
     ASSERT_TRUE(InstallSaver());

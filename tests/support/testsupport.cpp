@@ -91,9 +91,14 @@ TScriptedAnswers::~TScriptedAnswers() { SetMessagePresenter(nullptr); }
 extern char** environ;
 
 int RunProgramWith(const std::vector<std::string>& Args, std::string* Out, int TimeoutSeconds) {
+  return RunExecutable(PLURIX_EXE, Args, Out, TimeoutSeconds);
+}
+
+int RunExecutable(const std::string& Program, const std::vector<std::string>& Args, std::string* Out,
+                  int TimeoutSeconds) {
   std::string outFile = std::string(PLURIX_BINARY_DIR) + "/testtmp/run_" + std::to_string(getpid()) + ".out";
   fs::create_directories(fs::path(outFile).parent_path());
-  std::vector<std::string> all{PLURIX_EXE};
+  std::vector<std::string> all{Program};
   all.insert(all.end(), Args.begin(), Args.end());
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
@@ -103,7 +108,7 @@ int RunProgramWith(const std::vector<std::string>& Args, std::string* Out, int T
   posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&fa, 1, 2);
   pid_t pid;
-  int rc = posix_spawn(&pid, PLURIX_EXE, &fa, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&pid, Program.c_str(), &fa, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
   if (rc != 0) return -1000;
   int status = 0;

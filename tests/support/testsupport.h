@@ -42,6 +42,9 @@ int WaitProgram(int Pid, double TimeoutSeconds);
 
 // Runs the program built beside the tests with arguments; returns its exit code, output in Out.
 int RunProgramWith(const std::vector<std::string>& Args, std::string* Out = nullptr, int TimeoutSeconds = 60);
+// The same for another program, by its path.
+int RunExecutable(const std::string& Program, const std::vector<std::string>& Args, std::string* Out = nullptr,
+                  int TimeoutSeconds = 60);
 
 // A private X server (Xvfb) for tests that must not disturb others: DISPLAY points at it for the
 // lifetime of the object. TwoMonitors splits its 1280 x 720 screen into two monitors side by
