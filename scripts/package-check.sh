@@ -24,7 +24,7 @@ cleanup() {
 trap cleanup EXIT
 
 echo "== lintian (errors fail the check)"
-lintian --fail-on error --info "$deb"
+lintian --fail-on error --display-info "$deb"
 
 # The user's folders of every run below.
 export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" XDG_DATA_HOME="$tmp/home/.local/share"
@@ -84,12 +84,15 @@ wait "$hack" || fail "the hack did not end cleanly on SIGTERM"
 ssPlurix /c >"$tmp/config.txt" 2>&1 &
 config=$!
 pids+=($config)
-xdotool search --sync --onlyvisible --name "^Plurix Saver" >/dev/null &
-search=$!
-for _ in $(seq 300); do kill -0 "$search" 2>/dev/null || break; sleep 0.1; done
-kill "$search" 2>/dev/null && fail "/c showed no window: $(cat "$tmp/config.txt")"
+shown=
+for _ in $(seq 300); do
+  shown=$(xdotool search --onlyvisible --pid "$config" 2>/dev/null || true)
+  [ -n "$shown" ] && break
+  sleep 0.1
+done
+[ -n "$shown" ] || fail "/c showed no window: $(cat "$tmp/config.txt")"
 kill -TERM "$config"
-wait "$config" || true
+wait "$config" || fail "/c did not end cleanly on SIGTERM: $(cat "$tmp/config.txt")"
 
 echo "== apt-get remove"
 apt-get remove -y -qq --purge plurix-saver >/dev/null
