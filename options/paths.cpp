@@ -79,7 +79,7 @@ TDataFolder FindDataFolder(const std::string& Work) {
 const TDataFolder& ProgramDataFolder() { return dataFolder; }
 
 bool DataFileKnownMissing(const std::string& FileName) {
-  return !dataFolder.ProblemFormat.empty() && !FileExists(FileName);
+  return !dataFolder.ProblemFormat.empty() && FileName.rfind(dataFolder.Folder, 0) == 0 && !FileExists(FileName);
 }
 
 bool InitializePaths(std::string& Error) {

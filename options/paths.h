@@ -26,7 +26,8 @@ TDataFolder FindDataFolder(const std::string& WorkDir);
 // The result of the lookup made by InitializePaths.
 const TDataFolder& ProgramDataFolder();
 // True when the data folder was found missing or unusable (the user is told so once) and this
-// file of it is not there: callers then skip it without a message of their own.
+// file, inside the folder the lookup settled on, is not there: callers then skip it without a
+// message of their own.
 bool DataFileKnownMissing(const std::string& FileName);
 
 // Fills the globals from the platform (program location, XDG folders, the private temporary
