@@ -150,6 +150,8 @@ TfMsgDlg::TfMsgDlg(size_t Index) : TDForm(520, 240, "fMsgDlg"), Model(Index, Get
   UseForAll = new Fl_Toggle_Button(10, 0, 170, 26);
   CloseProgram = new Fl_Button(380, 0, 130, 26);
   end();
+  // The layout places every control itself; resizing must not stretch them.
+  resizable(nullptr);
   for (Fl_Widget* w : std::initializer_list<Fl_Widget*>{CreatedLabel, CreatedValue, MessageLabel, CountLabel, TimeLabel}) {
     w->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     w->labelfont(FormFont());
@@ -250,8 +252,9 @@ void TfMsgDlg::Layout() {
   // A text with long lines (a table such as the parameter help) widens the dialog, as far as the
   // screen allows; longer lines wrap.
   const int screenW = ApplicationHasDisplay() ? Fl::w() : 1024;
-  const int textW = std::clamp(Text->NaturalWidth(), 440, std::max(440, std::min(900, screenW - 180)));
-  if (w() != textW + 80) {
+  const int textW = std::clamp(Text->NaturalWidth(), 440, std::max(440, std::min(720, screenW - 180)));
+  const bool wider = w() != textW + 80;
+  if (wider) {
     size(textW + 80, h());
     Prev->position(w() - 170, 10);
     IndexBox->position(w() - 144, 10);
@@ -276,6 +279,8 @@ void TfMsgDlg::Layout() {
   UseForAll->resize(10, y, 170, 26);
   CloseProgram->resize(w() - 140, y, 130, 26);
   size(w(), y + 36);
+  // A record of another size keeps the dialog on the screen, centred again.
+  if (wider && shown()) Center();
   TimerCb(this);
 }
 

@@ -10,7 +10,11 @@
 
 namespace {
 
-TLanguageFileReader languageFileReader;
+// Behind a function: a reader may be installed before this unit's own objects are set up.
+TLanguageFileReader& LanguageFileReader() {
+  static TLanguageFileReader reader;
+  return reader;
+}
 
 bool IsSeparator(char c) { return c == '\t' || c == ',' || c == ';'; }
 
@@ -118,18 +122,19 @@ bool ParseLanguageText(std::string_view Bytes, std::vector<TDictEntry>& Entries)
   return true;
 }
 
-void SetLanguageFileReader(TLanguageFileReader Reader) { languageFileReader = std::move(Reader); }
+void SetLanguageFileReader(TLanguageFileReader Reader) { LanguageFileReader() = std::move(Reader); }
 
 bool ReadLanguageFile(const std::string& FileName, std::vector<TDictEntry>& Entries) {
   Entries.clear();
   LogAdd("Load language file \"" + FileName + "\"", mlDebug);
-  if (!languageFileReader) {
+  const TLanguageFileReader& reader = LanguageFileReader();
+  if (!reader) {
     LogAdd("Language file \"" + FileName + "\" cannot be read: no file reader is installed", mlError);
     return false;
   }
   std::string bytes;
   bool longer = false;
-  if (!languageFileReader(FileName, MaxLanguageFileBytes, bytes, longer)) return false;
+  if (!reader(FileName, MaxLanguageFileBytes, bytes, longer)) return false;
   if (longer)
     LogAdd("Language file \"" + FileName + "\" is read only up to " + std::to_string(MaxLanguageFileBytes) + " bytes",
            mlWarning);

@@ -47,18 +47,19 @@ TMeans BlockMeans(const TDBitmap& B, int X0, int Y0, int Size) {
 }  // namespace
 
 TEST_F(RenderTest, TheSameSettingsGiveTheSameFramesAtAnyTime) {
-  // The overlay shows the date and the time of day, the Clock its hands: both simulated.
-  const std::string settings = "Clock,frames=2,size=240x180,overlay=1,out=";
-  ASSERT_EQ(Render(settings + dir.File("a/c.png")), 0);
+  // Run as a user runs it, one program per render. The overlay shows the date and the time of
+  // day, the Clock its hands: both simulated.
+  const std::string settings = "-Render=Clock,frames=2,size=240x180,overlay=1,out=";
+  ASSERT_EQ(RunProgramWith({settings + dir.File("a/c.png")}), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // the wall clock's second turns
-  ASSERT_EQ(Render(settings + dir.File("b/c.png")), 0);
+  ASSERT_EQ(RunProgramWith({settings + dir.File("b/c.png")}), 0);
   for (const char* frame : {"c_00001.png", "c_00002.png"}) {
     const std::string a = dir.Read(std::string("a/") + frame), b = dir.Read(std::string("b/") + frame);
     ASSERT_GT(a.size(), 100u);
     EXPECT_TRUE(a == b) << frame << " differs between two renders";
   }
   // Another date is another frame; a date that does not exist is refused.
-  ASSERT_EQ(Render(settings + dir.File("d/c.png") + ",date=2024-02-29,time=12:00"), 0);
+  ASSERT_EQ(RunProgramWith({settings + dir.File("d/c.png") + ",date=2024-02-29,time=12:00"}), 0);
   EXPECT_FALSE(dir.Read("d/c_00001.png") == dir.Read("a/c_00001.png"));
   TRenderRequest r;
   std::string error;
@@ -69,7 +70,9 @@ TEST_F(RenderTest, TheSameSettingsGiveTheSameFramesAtAnyTime) {
   EXPECT_EQ(r.Year, 2024);
   EXPECT_EQ(r.Day, 29);
   EXPECT_EQ(r.Second, 59);
-  EXPECT_FALSE(SaverDateTimeSimulated());  // the render leaves the real clock behind it
+  // In this process: the render leaves the real clock behind it.
+  ASSERT_EQ(Render("Clock,frames=1,size=32x24,out=" + dir.File("e/c.png")), 0);
+  EXPECT_FALSE(SaverDateTimeSimulated());
 }
 
 TEST_F(RenderTest, EverySaversGifFrameShowsWhatItsPngShows) {

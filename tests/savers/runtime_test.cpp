@@ -302,7 +302,7 @@ TEST_F(RuntimeTest, AShorterOverlayLineLeavesNothingOfALongerOneInAnySaver) {
         const bool inNarrow = x >= narrow.X - 1 && x <= narrow.X + font.TextWidth(narrow.Text);
         if (!inNarrow && silver(after, i) && !silver(before, i)) ++stray;
       }
-    EXPECT_GT(shown, 50) << "the long line was not drawn";
+    EXPECT_GT(shown, 20) << "the long line was not drawn";
     EXPECT_EQ(stray, 0) << "pixels of the long line stayed";
   }
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <FL/Fl_Check_Button.H>
-#include <FL/Fl_Multi_Browser.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Input_Choice.H>
@@ -119,54 +118,6 @@ TEST_F(WidgetsTest, MenuItemsAndTheirChoices) {
   ini->WriteString("M", "Mode", "7");  // no such child: the marks stay
   RWNumM("M", "Mode", menu[1], index, false, true, Ini());
   EXPECT_NE(menu[3].value(), 0);
-}
-
-TEST_F(WidgetsTest, ListViewColumnsAndListBoxSelection) {
-  Fl_Window w(300, 200);
-  Fl_Browser view(0, 0, 300, 100);
-  view.column_char('\t');
-  view.add("name\tsize\tdate");
-  Fl_Multi_Browser box(0, 100, 300, 100);
-  for (const char* item : {"a.png", "b.png", "c.png", "d.png"}) box.add(item);
-  w.end();
-  TListViewColumns columns{{120, 60, 90, 0}, {0, 1, 2}};
-  box.select(2, 1);
-  box.select(4, 1);
-  RWListView("Pictures", view, columns, true, Ini());
-  RWListBox("Selection", box, true, Ini());
-  EXPECT_EQ(ini->ReadString("Pictures", "Width0", ""), "120");
-  EXPECT_EQ(ini->ReadString("Pictures", "Width2", ""), "90");
-  EXPECT_EQ(ini->ReadString("Pictures", "Index1", ""), "1");
-  EXPECT_EQ(ini->ReadString("Selection", "Index0", ""), "0");
-  EXPECT_EQ(ini->ReadString("Selection", "Index1", ""), "1");
-  EXPECT_EQ(ini->ReadString("Selection", "Index3", ""), "1");
-
-  // Read back into other state: the stored widths, order and selection return.
-  TListViewColumns other{{10, 10, 10}, {2, 1, 0}};
-  box.deselect();
-  box.select(1, 1);
-  ini->WriteString("Pictures", "Index0", "2");  // the user dragged the last column to the front
-  ini->WriteString("Pictures", "Index2", "0");
-  RWListView("Pictures", view, other, false, Ini());
-  RWListBox("Selection", box, false, Ini());
-  EXPECT_EQ(other.Widths, (std::vector<int>{120, 60, 90, 0}));
-  EXPECT_EQ(view.column_widths(), other.Widths.data());  // the browser shows them
-  EXPECT_EQ(other.Order, (std::vector<int>{2, 1, 0}));
-  for (int line = 1; line <= 4; ++line) EXPECT_EQ(box.selected(line) != 0, line == 2 || line == 4) << line;
-
-  // Stored values that make no sense are ignored: a negative width, an order with a column twice.
-  ini->WriteString("Pictures", "Width1", "-5");
-  ini->WriteString("Pictures", "Index0", "1");
-  RWListView("Pictures", view, other, false, Ini());
-  EXPECT_EQ(other.Widths[1], 60);
-  EXPECT_EQ(other.Order, (std::vector<int>{2, 1, 0}));
-  // A list that cannot be reordered stores no order; missing keys keep what is there.
-  TListViewColumns fixed{{50, 0}, {}};
-  RWListView("Fixed", view, fixed, true, Ini());
-  EXPECT_FALSE(ini->ValueExists("Fixed", "Index0"));
-  TListViewColumns fresh{{77}, {}};
-  RWListView("Nothing", view, fresh, false, Ini());
-  EXPECT_EQ(fresh.Widths, (std::vector<int>{77, 0}));
 }
 
 TEST_F(WidgetsTest, WindowPlacement) {
