@@ -256,10 +256,11 @@ void TfMsgDlg::Layout() {
   const bool wider = w() != textW + 80;
   if (wider) {
     size(textW + 80, h());
-    Prev->position(w() - 170, 10);
-    IndexBox->position(w() - 144, 10);
-    Next->position(w() - 92, 10);
-    CountLabel->position(w() - 66, 10);
+    // resize(), not position(): an input's position() places its cursor.
+    Prev->resize(w() - 170, 10, 24, 22);
+    IndexBox->resize(w() - 144, 10, 50, 22);
+    Next->resize(w() - 92, 10, 24, 22);
+    CountLabel->resize(w() - 66, 10, 60, 22);
   }
   Text->size(textW, Text->h());
   int textH = std::clamp(Text->Measure(), 40, 600);
@@ -291,6 +292,14 @@ void TfMsgDlg::TimerCb(void* self) {
   f->CloseCaption = "&" + TMessageDialogModel::CloseProgramCaption(shift);
   f->UseForAll->label(f->UseCaption.c_str());
   f->CloseProgram->label(f->CloseCaption.c_str());
+  // The buttons grow with their captions (longer in some languages).
+  auto fit = [](Fl_Button* B, int Least) {
+    fl_font(B->labelfont(), B->labelsize());
+    return std::max(Least, int(fl_width(B->label())) + 24);
+  };
+  f->UseForAll->size(fit(f->UseForAll, 170), f->UseForAll->h());
+  const int closeW = fit(f->CloseProgram, 130);
+  f->CloseProgram->resize(f->w() - 10 - closeW, f->CloseProgram->y(), closeW, f->CloseProgram->h());
   uint32_t now = GetTickCount();
   int left = f->Model.SecondsLeft(now);
   bool counting = left >= 0;

@@ -55,7 +55,7 @@ const char* const kProgramTexts[] = {
     "Start With Session", "No web address of the program is configured. Set it as %1 in the section %2 of %3.",
     "%1 cannot be opened: no program that opens files and web pages is installed (%2 of the package %3).",
     "Another instance of the program is running but does not answer (%1); this one ends.",
-    "%1 already exists. Do you want to replace it?"};
+    "%1 already exists. Do you want to replace it?", "Screen saver host"};
 
 std::vector<std::string> ProgramTexts() {
   std::vector<std::string> t(std::begin(kProgramTexts), std::end(kProgramTexts));
