@@ -148,7 +148,13 @@ bool TDBitmap::SaveToFileDialog(std::string& FileName) {
   for (size_t i = 0; i < kWritten.size(); i++) filter += kWrittenNames[i] + " (*." + kWritten[i] + ")|*." + kWritten[i] + "|";
 #endif
   std::string name = FileName;
-  if (!AskSaveFileName(Translate("Save Picture"), filter, name)) return false;
+#ifdef PLURIX_HAVE_FILE_LAYER
+  if (!ExecuteDialog({fckSave, Translate("Save Picture"), filter}, name)) return false;
+#else
+  std::string folder = "/", chosen;
+  if (!ChooseFileName(fckSave, Translate("Save Picture"), filter, folder, name, chosen)) return false;
+  name = chosen;
+#endif
   FileName = name;
   int32_t quality = 90;
   return SaveToFileEx(FileName, quality);

@@ -332,7 +332,8 @@ std::string MsToText(int64_t Ms, int32_t DisplayType, int32_t Decimals, TTextWid
     for (auto& u : units) {
       uint64_t count = m / u.Ms;
       m %= u.Ms;
-      if (count) r += std::to_string(count) + " " + Translate(count == 1 ? u.One : u.Many) + listSep;
+      // Each unit is written every time, a count of 0 included ("0 years; 0 weeks; 1 day; ").
+      r += std::to_string(count) + " " + Translate(count == 1 ? u.One : u.Many) + listSep;
     }
   }
   constexpr uint64_t Largest = 999ull * 3600000 + 59 * 60000 + 59999;

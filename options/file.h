@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 enum TFileMode : uint8_t { fmReadOnly, fmRewrite, fmAppend, fmReadAndWrite };
 inline constexpr const char* FileModeNames[] = {"fmReadOnly", "fmRewrite", "fmAppend", "fmReadAndWrite"};
 
@@ -107,6 +109,8 @@ class TFile {
 // Whole files. Text is UTF-8; a file without a mark is taken in the system code page.
 bool ReadFileToString(const std::string& FileName, std::string& Text);
 bool ReadFileToBytes(const std::string& FileName, std::string& Bytes);  // every byte, marks included
+// At most MaxBytes from the start of the file, marks included; Longer tells whether more follow.
+bool ReadFileHead(const std::string& FileName, size_t MaxBytes, std::string& Bytes, bool& Longer);
 bool WriteStringToFile(const std::string& FileName, const std::string& Text, bool Append = false,
                        TFileCharset Charset = fcUTF8);
 
@@ -127,6 +131,19 @@ std::string ShortDir(const std::string& Path);
 // The folder every relative path is taken from, and the environment list for "%NAME%".
 void SetFileWorkDir(const std::string& WorkDir);
 const std::string& FileWorkDir();
+
+// A file dialog: which kind, its title, and its filter ("Description|*.a;*.b|…", empty: all).
+struct TFileDialog {
+  TFileChooserKind Kind = fckOpen;
+  std::string Title;
+  std::string Filter;
+};
+// Runs the dialog in the folder of FileName's full form (the nearest folder of it that exists)
+// with its name part preselected; on success FileName becomes the chosen file (or folder) in
+// short form. Saving over an existing file asks first.
+bool ExecuteDialog(const TFileDialog& Dialog, std::string& FileName);
+// Where ExecuteDialog starts for FileName: the folder (ending with "/") and the name part.
+void FileDialogStart(const std::string& FileName, TFileChooserKind Kind, std::string& Folder, std::string& Name);
 
 std::string MakeFilter(const std::string& Description, const std::vector<std::string>& Extensions);
 std::string MakeFilters(const std::vector<std::string>& Extensions, const std::vector<std::string>& Descriptions);

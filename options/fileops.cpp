@@ -59,6 +59,20 @@ bool ReadFileToBytes(const std::string& FileName, std::string& Bytes) {
   return ok;
 }
 
+bool ReadFileHead(const std::string& FileName, size_t MaxBytes, std::string& Bytes, bool& Longer) {
+  TFile f;
+  Bytes.clear();
+  Longer = false;
+  if (!f.Open(FileName, fmReadOnly, FILE_FLAG_SEQUENTIAL_SCAN | ffNoMark)) return false;
+  const uint64_t size = uint64_t(std::max<int64_t>(f.FileSize(), 0));
+  Longer = size > MaxBytes;
+  Bytes.resize(size_t(std::min<uint64_t>(size, MaxBytes)));
+  bool ok = Bytes.empty() || f.BlockRead(Bytes.data(), int64_t(Bytes.size()));
+  f.Close(false);
+  if (!ok) Bytes.clear();
+  return ok;
+}
+
 bool ReadFileToString(const std::string& FileName, std::string& Text) {
   TFile f;
   Text.clear();

@@ -187,7 +187,7 @@ void StartMainLog(const std::string& MainLogFileName, const std::string& WorkDir
     }
   }
   mainLogObject = std::make_unique<TLog>(MainLogFileName, mlInformation, true);
-  MainLog = mainLogObject.get();
+  AttachMainLog(mainLogObject.get());
 }
 
 void StopMainLog() {

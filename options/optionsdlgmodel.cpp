@@ -21,10 +21,29 @@ constexpr int NumberFormat = 2;
 constexpr TNumberSeparators NumberSeparators = nsSystem;
 constexpr int TimeFormat = 0;
 constexpr TNumberSeparators TimeSeparators = nsIO;
+constexpr const char* SecondsUnit = "s";
 
 std::string WholeText(int32_t Value) { return NumToText(Value, 0, NumberFormat); }
 std::string FloatText(double Value) { return FloatToText((long double)Value, NumberFormat); }
-std::string TimeText(int64_t Ms) { return MsToText(Ms, 0, -3, twVariable, TimeFormat); }
+// Below a minute a duration is a plain number of seconds, which says nothing without its unit;
+// longer ones are written as minutes and seconds ("10:00") or with hours.
+std::string TimeText(int64_t Ms) {
+  std::string t = MsToText(Ms, 0, -3, twVariable, TimeFormat);
+  if (t.find_first_of(":") == std::string::npos) t += " " + std::string(SecondsUnit);
+  return t;
+}
+
+// The text of a duration editor without the seconds unit it may end with ("10 s", "0.5s").
+std::string WithoutSecondsUnit(const std::string& Text) {
+  size_t end = Text.find_last_not_of(" \t");
+  if (end == std::string::npos || (Text[end] != 's' && Text[end] != 'S')) return Text;
+  const size_t before = end == 0 ? std::string::npos : Text.find_last_not_of(" \t", end - 1);
+  // Only a number may stand before it: "abs" stays unread rather than becoming "ab".
+  if (before == std::string::npos || !((Text[before] >= '0' && Text[before] <= '9') || Text[before] == '.' ||
+                                       Text[before] == ','))
+    return Text;
+  return Text.substr(0, before + 1);
+}
 
 uint32_t TimeBound(int32_t Value) { return Value < 0 ? 0u : uint32_t(Value); }
 
@@ -39,68 +58,75 @@ std::string JoinComplaints(const TParserMessages& Messages) {
 
 struct TColorName {
   TColor Color;
-  const char* Name;
+  const char* Name;     // the program's name of the colour, as stored by earlier versions
+  const char* Display;  // the name the editor shows: plain words a user knows
 };
-// The named colours, plain ones first; a colour shows the first name that has its value.
+// The named colours, plain ones first; a colour shows the first name that has its value. Both
+// names are read back.
 constexpr TColorName ColorNames[] = {
-    {clBlack, "clBlack"},
-    {clMaroon, "clMaroon"},
-    {clGreen, "clGreen"},
-    {0x008080, "clOlive"},
-    {clNavy, "clNavy"},
-    {0x800080, "clPurple"},
-    {0x808000, "clTeal"},
-    {clGray, "clGray"},
-    {clSilver, "clSilver"},
-    {clRed, "clRed"},
-    {clLime, "clLime"},
-    {clYellow, "clYellow"},
-    {clBlue, "clBlue"},
-    {clFuchsia, "clFuchsia"},
-    {clAqua, "clAqua"},
-    {clWhite, "clWhite"},
-    {0xC0DCC0, "clMoneyGreen"},
-    {0xF0CAA6, "clSkyBlue"},
-    {0xF0FBFF, "clCream"},
-    {0xA4A0A0, "clMedGray"},
-    {clScrollBar, "clScrollBar"},
-    {clBackground, "clBackground"},
-    {clActiveCaption, "clActiveCaption"},
-    {clInactiveCaption, "clInactiveCaption"},
-    {clMenu, "clMenu"},
-    {clWindow, "clWindow"},
-    {clWindowFrame, "clWindowFrame"},
-    {clMenuText, "clMenuText"},
-    {clWindowText, "clWindowText"},
-    {clCaptionText, "clCaptionText"},
-    {clActiveBorder, "clActiveBorder"},
-    {clInactiveBorder, "clInactiveBorder"},
-    {clAppWorkSpace, "clAppWorkSpace"},
-    {clHighlight, "clHighlight"},
-    {clHighlightText, "clHighlightText"},
-    {clBtnFace, "clBtnFace"},
-    {clBtnShadow, "clBtnShadow"},
-    {clGrayText, "clGrayText"},
-    {clBtnText, "clBtnText"},
-    {clInactiveCaptionText, "clInactiveCaptionText"},
-    {clBtnHighlight, "clBtnHighlight"},
-    {cl3DDkShadow, "cl3DDkShadow"},
-    {cl3DLight, "cl3DLight"},
-    {clInfoText, "clInfoText"},
-    {clInfoBk, "clInfoBk"},
-    {SystemColor(26), "clHotLight"},
-    {SystemColor(27), "clGradientActiveCaption"},
-    {SystemColor(28), "clGradientInactiveCaption"},
-    {SystemColor(29), "clMenuHighlight"},
-    {SystemColor(30), "clMenuBar"},
-    {clNone, "clNone"},
-    {clDefault, "clDefault"},
+    {clBlack, "clBlack", "Black"},
+    {clMaroon, "clMaroon", "Maroon"},
+    {clGreen, "clGreen", "Green"},
+    {0x008080, "clOlive", "Olive"},
+    {clNavy, "clNavy", "Navy"},
+    {0x800080, "clPurple", "Purple"},
+    {0x808000, "clTeal", "Teal"},
+    {clGray, "clGray", "Gray"},
+    {clSilver, "clSilver", "Silver"},
+    {clRed, "clRed", "Red"},
+    {clLime, "clLime", "Lime"},
+    {clYellow, "clYellow", "Yellow"},
+    {clBlue, "clBlue", "Blue"},
+    {clFuchsia, "clFuchsia", "Fuchsia"},
+    {clAqua, "clAqua", "Aqua"},
+    {clWhite, "clWhite", "White"},
+    {0xC0DCC0, "clMoneyGreen", "Money Green"},
+    {0xF0CAA6, "clSkyBlue", "Sky Blue"},
+    {0xF0FBFF, "clCream", "Cream"},
+    {0xA4A0A0, "clMedGray", "Medium Gray"},
+    {clScrollBar, "clScrollBar", "Scroll Bar"},
+    {clBackground, "clBackground", "Desktop"},
+    {clActiveCaption, "clActiveCaption", "Active Title Bar"},
+    {clInactiveCaption, "clInactiveCaption", "Inactive Title Bar"},
+    {clMenu, "clMenu", "Menu"},
+    {clWindow, "clWindow", "Window"},
+    {clWindowFrame, "clWindowFrame", "Window Frame"},
+    {clMenuText, "clMenuText", "Menu Text"},
+    {clWindowText, "clWindowText", "Window Text"},
+    {clCaptionText, "clCaptionText", "Title Bar Text"},
+    {clActiveBorder, "clActiveBorder", "Active Border"},
+    {clInactiveBorder, "clInactiveBorder", "Inactive Border"},
+    {clAppWorkSpace, "clAppWorkSpace", "Application Background"},
+    {clHighlight, "clHighlight", "Selection"},
+    {clHighlightText, "clHighlightText", "Selection Text"},
+    {clBtnFace, "clBtnFace", "Button Face"},
+    {clBtnShadow, "clBtnShadow", "Button Shadow"},
+    {clGrayText, "clGrayText", "Disabled Text"},
+    {clBtnText, "clBtnText", "Button Text"},
+    {clInactiveCaptionText, "clInactiveCaptionText", "Inactive Title Bar Text"},
+    {clBtnHighlight, "clBtnHighlight", "Button Highlight"},
+    {cl3DDkShadow, "cl3DDkShadow", "3D Dark Shadow"},
+    {cl3DLight, "cl3DLight", "3D Light"},
+    {clInfoText, "clInfoText", "Tooltip Text"},
+    {clInfoBk, "clInfoBk", "Tooltip Background"},
+    {SystemColor(26), "clHotLight", "Hot Light"},
+    {SystemColor(27), "clGradientActiveCaption", "Active Title Bar Gradient"},
+    {SystemColor(28), "clGradientInactiveCaption", "Inactive Title Bar Gradient"},
+    {SystemColor(29), "clMenuHighlight", "Menu Highlight"},
+    {SystemColor(30), "clMenuBar", "Menu Bar"},
+    {clNone, "clNone", "None"},
+    {clDefault, "clDefault", "Default"},
 };
 
 // Styles whose editor holds a value of its own; buttons and unknown rows hold none.
 bool HasValue(TVisualStyle Typ) { return Typ < vsUnknown && Typ != vsButton; }
 
 }  // namespace
+
+uint32_t ReadDurationText(const std::string& Text, uint32_t Minimum, uint32_t Default, uint32_t Maximum,
+                          TParserMessages* Messages) {
+  return TextToMilliseconds(WithoutSecondsUnit(Text), Minimum, Default, Messages, TimeSeparators, Maximum);
+}
 
 // ---- Layout -------------------------------------------------------------------------------------
 
@@ -177,16 +203,25 @@ TOptionRowLayout LayoutOptionRow(TVisualStyle Typ, const TRect& Row, int32_t Lab
 
 TPoint OptionsClientSize(const TOptionsGrid& Grid, int32_t RightEnd, int32_t ButtonWidth, int32_t ButtonHeight,
                          int32_t AreaTop) {
-  return {std::max(RightEnd, 3 * ButtonWidth + 32), Grid.Rows * OptionRowHeight + ButtonHeight + AreaTop + 24};
+  // The items keep the margin on the right that they have on the left: a reset button ending on
+  // the very edge of the client area would be cut by the window's border.
+  return {std::max(RightEnd + OptionMargin, 3 * ButtonWidth + 32),
+          Grid.Rows * OptionRowHeight + ButtonHeight + AreaTop + 24};
 }
 
 // ---- Texts ----------------------------------------------------------------------------------------
 
 std::string SpacedName(const std::string& Name) {
+  auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
   std::string r;
   for (size_t i = 0; i < Name.size(); ++i) {
     const char c = Name[i];
-    if (i > 0 && c >= 'A' && c <= 'Z' && Name[i - 1] >= 'a' && Name[i - 1] <= 'z') r += ' ';
+    // Also the last capital of an abbreviation that a word follows starts that word:
+    // "OpenGLFor" reads "Open GL For".
+    const bool wordAfterCapitals =
+        i > 0 && upper(c) && upper(Name[i - 1]) && i + 1 < Name.size() && lower(Name[i + 1]);
+    if (i > 0 && upper(c) && (lower(Name[i - 1]) || wordAfterCapitals)) r += ' ';
     r += c;
   }
   return r;
@@ -202,7 +237,7 @@ std::string OptionComponentName(const std::string& Name) {
 
 std::string ColorToText(TColor Color) {
   for (const TColorName& n : ColorNames)
-    if (n.Color == Color) return n.Name;
+    if (n.Color == Color) return n.Display;
   char buf[16];
   std::snprintf(buf, sizeof buf, "$%08X", uint32_t(Color));
   return buf;
@@ -211,7 +246,7 @@ std::string ColorToText(TColor Color) {
 bool TextToColor(const std::string& Text, TColor& Color, std::string& Error) {
   const std::string t = TrimAscii(Text);
   for (const TColorName& n : ColorNames)
-    if (SameTextAscii(t, n.Name)) {
+    if (SameTextAscii(t, n.Name) || SameTextAscii(t, n.Display)) {
       Color = n.Color;
       Error.clear();
       return true;
@@ -348,7 +383,7 @@ bool TOptionsDlgModel::ReadNumber(int32_t Index, TParam& Value) {
   } else {
     const uint32_t lo = TimeBound(o.Minimum), hi = std::max(lo, TimeBound(o.Maximum));
     const uint32_t def = std::clamp(TimeBound(o.Default), lo, hi);
-    const uint32_t v = TextToMilliseconds(e.Text, lo, def, &messages, TimeSeparators, hi);
+    const uint32_t v = ReadDurationText(e.Text, lo, def, hi, &messages);
     differs = int64_t(v) != int64_t(Value.Num);
     Value.Num = int32_t(std::min<uint32_t>(v, INT32_MAX));
     range = TimeText(lo) + ".." + TimeText(hi);
@@ -385,9 +420,9 @@ bool TOptionsDlgModel::ReadEditor(int32_t Index, TParam& Value) {
     case vsDirectory:
     case vsStrings: {
       if (o.Typ == vsFilename)
-        e.Look = FileExists(e.Text) ? elNormal : elError;
+        e.Look = !e.Text.empty() && FileExists(FullDir(e.Text)) ? elNormal : elError;
       else if (o.Typ == vsDirectory)
-        e.Look = DirectoryExists(e.Text) ? elNormal : elError;
+        e.Look = !e.Text.empty() && DirectoryExists(FullDir(e.Text)) ? elNormal : elError;
       const bool differs = e.Text != Value.Str;
       Value.Str = e.Text;
       return differs;

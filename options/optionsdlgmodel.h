@@ -9,6 +9,8 @@
 #include "core/types.h"
 #include "options/optiontables.h"
 
+class TParserMessages;
+
 // Called with the index of every applied option that changed, and of a button option at once.
 using TOptionChanged = std::function<void(int32_t OptionIndex)>;
 
@@ -58,21 +60,27 @@ bool StyleHasResetButton(TVisualStyle Typ);
 inline constexpr int32_t MinEditorWidth = 40;
 TOptionRowLayout LayoutOptionRow(TVisualStyle Typ, const TRect& Row, int32_t LabelWidth, int32_t LabelHeight,
                                  int32_t EditorHeight);
-// The client size: the larger of the items' right end and the three buttons with their gaps
-// wide; the rows, the buttons and the margins high.
+// The client size: the larger of the items' right end with the margin after it and the three
+// buttons with their gaps wide; the rows, the buttons and the margins high.
 TPoint OptionsClientSize(const TOptionsGrid& Grid, int32_t RightEnd, int32_t ButtonWidth = DialogButtonWidth,
                          int32_t ButtonHeight = DialogButtonHeight, int32_t AreaTop = OptionAreaTop);
 
 // ---- Texts ------------------------------------------------------------------------------------
 
 // "AutomaticallySetCamera" → "Automatically Set Camera": a space before each capital letter that
-// follows a small letter.
+// follows a small letter, and before a capital that ends an abbreviation ("OpenGLFor" → "Open GL
+// For").
 std::string SpacedName(const std::string& Name);
 // The option's name reduced to letters, digits and "_", with "N" in front when it does not then
 // begin with a letter.
 std::string OptionComponentName(const std::string& Name);
-// "clRed", "clBtnFace", or "$00BBGGRR" for a colour without a name.
+// "Red", "Button Face", or "$00BBGGRR" for a colour without a name.
 std::string ColorToText(TColor Color);
+// A duration editor's text in milliseconds: "10 s", "0.5s", "1:30", "1:00:00" (the seconds unit
+// may follow a plain number); out-of-range and unreadable texts are complained about in Messages
+// and give the clamped value or Default.
+uint32_t ReadDurationText(const std::string& Text, uint32_t Minimum, uint32_t Default, uint32_t Maximum,
+                          TParserMessages* Messages);
 // A colour name (any letter case) or a number the numeric reader accepts ("$FF", "255", "$80000005").
 // False with the reader's complaint in Error when the text is neither.
 bool TextToColor(const std::string& Text, TColor& Color, std::string& Error);

@@ -127,7 +127,7 @@ TInstanceClaim ClaimSingleInstance(const std::string& Folder, const std::string&
   lockFd = -1;
   if (CommandLine.size() > MaxHandedCommandLine) {
     Error = "command line too long to hand over";
-    return icFailed;
+    return icNoAnswer;
   }
   // The first instance may still be setting up its socket: try for a while.
   for (int i = 0; i < 100; ++i) {
@@ -135,7 +135,7 @@ TInstanceClaim ClaimSingleInstance(const std::string& Folder, const std::string&
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   Error = "the running instance does not answer";
-  return icFailed;
+  return icNoAnswer;
 }
 
 void SetHandedCommandLineHandler(std::function<void(const std::string&)> Handler) { handler = std::move(Handler); }

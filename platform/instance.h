@@ -4,15 +4,16 @@
 #include <functional>
 #include <string>
 
-enum TInstanceClaim { icFirst, icHandedOver, icFailed };
+// icNoAnswer: another instance holds the lock but takes no command line.
+enum TInstanceClaim { icFirst, icHandedOver, icNoAnswer, icFailed };
 
 // Most bytes of one handed-over command line.
 inline constexpr size_t MaxHandedCommandLine = 65536;
 
 // Key names the instance (derived from the program's path). In Folder (private to the user)
 // the lock and socket files are created. The first instance gets icFirst and starts listening;
-// a later one sends CommandLine to it and gets icHandedOver (icFailed with Error when neither
-// worked).
+// a later one sends CommandLine to it and gets icHandedOver, or icNoAnswer (with Error) when
+// the first does not take it within about 2 s; icFailed with Error when no lock could be made.
 TInstanceClaim ClaimSingleInstance(const std::string& Folder, const std::string& Key, const std::string& CommandLine,
                                    std::string& Error);
 // Called on the main thread with every command line a later instance handed over (the FLTK

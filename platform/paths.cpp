@@ -85,6 +85,9 @@ bool ReadPlatformPaths(TPlatformPaths& P, std::string& Error) {
 
 std::string XdgUserDir(const std::string& Kind) {
   std::string home = HomeFolder();
+  // A session that exports the folder (XDG_PICTURES_DIR=...) names it directly.
+  std::string exported = EnvOr(("XDG_" + Kind + "_DIR").c_str(), "");
+  if (!exported.empty() && exported.front() == '/') return IncludeTrailingSlash(exported);
   std::string config = IncludeTrailingSlash(EnvOr("XDG_CONFIG_HOME", home + ".config"));
   std::ifstream f(config + "user-dirs.dirs");
   std::string line, key = "XDG_" + Kind + "_DIR=";

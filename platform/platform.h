@@ -159,6 +159,8 @@ std::string SystemUIFontFile(bool Bold = false);
 bool PlaySystemSound(const std::string& EventName);
 // Opens a file, folder or web address with the desktop's handler (xdg-open), on a worker thread.
 void ShellOpen(const std::string& Target);
+// Whether the desktop's opener (xdg-open) is found on PATH as an executable file.
+bool ShellOpenerAvailable();
 // Opens a shared library by path or name and keeps it for the life of the process; null when it
 // cannot be loaded, with the loader's reason in Error.
 void* OpenLibrary(const std::string& LibraryPath, std::string& Error);
@@ -168,10 +170,15 @@ void* LibraryEntry(void* Handle, const std::string& EntryName);
 bool LoadLibraryEntry(const std::string& LibraryPath, const std::string& EntryName, void** Entry, void** Handle);
 void FreeLibraryHandle(void* Handle);
 
-// ---- Pictures: clipboard and file dialog
+// ---- Pictures: clipboard; file dialogs
 // Puts a picture on the clipboard: rows top-down, R, G, B bytes, Stride bytes from row to row.
 // False without a display.
 bool CopyPictureToClipboard(int Width, int Height, const uint8_t* RGB, int Stride);
-// The save dialog for pictures. Filter is "Description|*.a;*.b|Description|*.c|…"; FileName is
-// the starting name and the chosen one. False when cancelled or without a display.
-bool AskSaveFileName(const std::string& Title, const std::string& Filter, std::string& FileName);
+// The file chooser: a file to open, a file name to save under, or a folder. It opens in
+// StartFolder (an existing folder ending with "/") with Name in its name field; Filter is
+// "Description|*.a;*.b|Description|*.c|…" (empty: every file). Chosen gets the full path. Its
+// modal loop keeps the application's idle callbacks running. False when cancelled or without
+// a display.
+enum TFileChooserKind : uint8_t { fckOpen, fckSave, fckFolder };
+bool ChooseFileName(TFileChooserKind Kind, const std::string& Title, const std::string& Filter,
+                    const std::string& StartFolder, const std::string& Name, std::string& Chosen);

@@ -69,6 +69,21 @@ std::string FullKey(TRegRoot Root, const std::string& Key) {
   return std::string(Root == rrCurrentUser ? "HKCU\\" : "HKLM\\") + k;
 }
 
+// The folder values follow the desktop's folders as they are now, also in a stored registry.
+void SetDesktopFolders(TRegistry& r) {
+  auto str = [&](const std::string& full, const std::string& name, const std::string& value) {
+    auto k = r.find(UpperCaseAscii(full));
+    if (k == r.end()) return;
+    TRegValue v;
+    v.Text = value;
+    k->second.Values[UpperCaseAscii(name)] = {name, v};
+  };
+  std::string sf = std::string("HKCU\\") + RegShellFoldersKey;
+  str(sf, "My Pictures", XdgUserDir("PICTURES"));
+  str(sf, "Desktop", XdgUserDir("DESKTOP"));
+  str(std::string("HKLM\\") + RegShellFoldersKey, "Common Desktop", XdgUserDir("DESKTOP"));
+}
+
 void Seed(TRegistry& r) {
   auto add = [&](const std::string& full) {
     TRegKey k;
@@ -90,12 +105,9 @@ void Seed(TRegistry& r) {
   add(sf);
   str(sf, "Start Menu", dataHome + "applications");
   str(sf, "Programs", dataHome + "applications");
-  str(sf, "My Pictures", XdgUserDir("PICTURES"));
-  str(sf, "Desktop", XdgUserDir("DESKTOP"));
   str(sf, "AppData", ConfigHome());
-  std::string csf = std::string("HKLM\\") + RegShellFoldersKey;
-  add(csf);
-  str(csf, "Common Desktop", XdgUserDir("DESKTOP"));
+  add(std::string("HKLM\\") + RegShellFoldersKey);
+  SetDesktopFolders(r);
 }
 
 bool Load(TRegistry& r) {
@@ -134,6 +146,7 @@ bool Load(TRegistry& r) {
       cur->Values[UpperCaseAscii(name)] = {name, v};
     }
   }
+  SetDesktopFolders(r);
   return true;
 }
 

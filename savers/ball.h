@@ -12,6 +12,8 @@ class TBallSaver : public TSaver {
   void Step() override;
   void SetCamera() override;
   void Draw() override;
+  // The room is never cleared: the ball leaves its trail.
+  bool KeepsFrame() const override { return true; }
 
   // Slices and stacks of the ball's sphere at distance D from the viewer: 64 close up, fewer
   // with distance (640 / D rounded, ties to even), never below 4.

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "core/colors.h"
+#include "core/datetime.h"
 #include "core/programtime.h"
 #include "savers/savers.h"
 
@@ -22,6 +23,13 @@ std::function<void(int&, int&, int&)> clockSource;
 void LocalTime(int& h, int& m, int& s) {
   if (clockSource) {
     clockSource(h, m, s);
+    return;
+  }
+  if (SaverDateTimeSimulated()) {
+    const TDateTimeParts p = DecodeDateTime(SaverDateTime());
+    h = p.Hour;
+    m = p.Minute;
+    s = p.Second;
     return;
   }
   std::time_t now = std::time(nullptr);

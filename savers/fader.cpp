@@ -32,6 +32,8 @@ TEffect TFaderSaver::FadeEffect(int32_t BmpI) {
   return TEffect(ef00 + (m <= 16 ? m : 32 - m));
 }
 
+bool TFaderSaver::KeepsFrame() const { return !DesktopBitmap; }
+
 void TFaderSaver::Draw() {
   if (!FParentForm) return;
   TDBitmap& D = FParentForm->BackBitmap();

@@ -14,6 +14,8 @@ class TFaderSaver : public TSaver {
   void Initialize() override;
   void Step() override;
   void Draw() override;
+  // Without a desktop to start each frame from, the pattern is blended into the last frame.
+  bool KeepsFrame() const override;
 
   std::unique_ptr<TDBitmap> BmpRGB;  // the current pattern, made at the first Draw
   int32_t BmpI = -1;                 // animated ticks since Initialize, from -1

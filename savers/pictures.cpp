@@ -9,10 +9,12 @@
 
 #include "core/programtime.h"
 #include "core/random.h"
+#include "options/file.h"
 #include "options/inifile.h"
 #include "options/paths.h"
 #include "platform/platform.h"
 #include "saverwindow/optionsdlg.h"
+#include "saverwindow/runmode.h"
 #include "savers/mainwindow.h"
 #include "savers/savermode.h"
 #include "services/messages.h"
@@ -50,6 +52,13 @@ std::string renderFolder;
 
 // Unreadable pictures tried one after another for one change before the sample shows.
 constexpr int32_t MaxFailuresPerChange = 32;
+
+void LogMissingFolder(const std::string& Folder) {
+  static std::string logged;
+  if (logged == Folder) return;
+  logged = Folder;
+  LogAdd("The picture folder \"" + Folder + "\" does not exist; the sample picture is shown", mlWarning);
+}
 
 uint32_t OptionMs(TPictureOption O) { return uint32_t(std::max(0, PictureParams[O].Num)); }
 
@@ -95,13 +104,17 @@ TPicturesSaver::TPicturesSaver() {
         pictures.back() != '/')
       pictures += '/';
     PictureParams[doPicturesDirectory].Str = folder = pictures;
-    if (!rendering) DoubleClick();
+    // The first run asks for the folder, but only of someone who started the saver by hand:
+    // with nobody at the keyboard the dialog would stand in front of the saver for good.
+    if (!rendering && !Unattended) DoubleClick();
     folder = PictureParams[doPicturesDirectory].Str;
   }
   if (!fileList) {
     fileList = new TFileList;
     fileList->Storage = rendering ? lsMemory : lsFiles;
     fileList->SetFilter(PictureExtensions, 9);
+    // A folder chosen in the dialog is stored in short form ("%HOME%/Pictures/").
+    if (!folder.empty()) folder = FullDir(folder);
     fileList->SetPath(folder);
     fileList->SetFileChange(TFileChange(std::clamp(PictureParams[doChangeType].Num, 0, FileChangeCount - 1)));
     try {
@@ -110,7 +123,12 @@ TPicturesSaver::TPicturesSaver() {
       // A damaged usage file: the records before the damage are kept.
       LogException(e);
     }
-    fileList->Reload();
+    // A folder that is not there (the usual pictures folder of a new account) is no error: the
+    // sample picture shows, and the log says why.
+    if (!folder.empty() && DirectoryExists(folder))
+      fileList->Reload();
+    else
+      LogMissingFolder(folder);
     fileList->RWOptions(false);
   }
   ActualPicture = std::make_unique<TDBitmap>();
@@ -341,7 +359,11 @@ void TPicturesSaver::DoubleClick() {
 void TPicturesSaver::OptionChanged(int32_t OptionIndex) {
   if (!fileList) return;
   switch (OptionIndex) {
-    case doPicturesDirectory: fileList->SetPath(PictureParams[doPicturesDirectory].Str); break;
+    case doPicturesDirectory: {
+      const std::string& folder = PictureParams[doPicturesDirectory].Str;
+      fileList->SetPath(folder.empty() ? folder : FullDir(folder));
+      break;
+    }
     case doRereadDirectory: fileList->Reload(); break;
     case doOpenFile: {
       const std::string name = fileList->Path() + fileList->GetFileName();

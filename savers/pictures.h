@@ -55,6 +55,9 @@ class TPicturesSaver : public TSaver {
   void Step() override;
   void SetCamera() override;
   void Draw() override;
+  // From the third frame on a picture moves in over the last one, and while it is shown the
+  // frame is not drawn again.
+  bool KeepsFrame() const override { return true; }
   void DoubleClick() override;
   // The options dialog's change callback.
   void OptionChanged(int32_t OptionIndex);

@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <ctime>
+#include <functional>
 
+#include "core/datetime.h"
 #include "core/exceptions.h"
 #include "core/programtime.h"
 #include "numbers/numtext.h"
@@ -29,7 +31,12 @@ const float MaterialWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
 namespace {
 bool On(TDisplayOption o) { return DisplayParams[o].Num != 0; }
+std::function<double()> dateTimeSource;
 }  // namespace
+
+void SetSaverDateTimeSource(std::function<double()> Source) { dateTimeSource = std::move(Source); }
+bool SaverDateTimeSimulated() { return static_cast<bool>(dateTimeSource); }
+double SaverDateTime() { return dateTimeSource ? dateTimeSource() : NowLocalDateTime(); }
 
 TSaver::TSaver() {
   UserX = 0;
@@ -147,13 +154,31 @@ void TSaver::DrawInfoText(int X, int Y, const std::string& Text, TColor TextColo
 
 namespace {
 std::string LocalTimeText(const char* format) {
-  std::time_t now = std::time(nullptr);
   std::tm t{};
-  localtime_r(&now, &t);
+  if (dateTimeSource) {
+    const TDateTimeParts p = DecodeDateTime(dateTimeSource());
+    t.tm_year = p.Year - 1900;
+    t.tm_mon = p.Month - 1;
+    t.tm_mday = p.Day;
+    t.tm_hour = p.Hour;
+    t.tm_min = p.Minute;
+    t.tm_sec = p.Second;
+    t.tm_isdst = -1;
+    // The weekday and the day of the year, which some locales' formats show.
+    const int64_t days = DaysFromCivil(p.Year, p.Month, p.Day);
+    t.tm_wday = int(((days - 1) % 7 + 7) % 7);  // 30 December 1899 was a Saturday
+    t.tm_yday = int(days - DaysFromCivil(p.Year, 1, 1));
+  } else {
+    std::time_t now = std::time(nullptr);
+    localtime_r(&now, &t);
+  }
   char buf[64];
   if (!std::strftime(buf, sizeof buf, format, &t)) return std::string();
   return buf;
 }
+
+// Glyphs may reach a few pixels past their advance and box.
+constexpr int InfoClearMargin = 4;
 
 bool BoxedMode(TSaverMode m) { return m == smBlank || m == smFader || m == smTriangle || m == smTV || m == smPictures; }
 }  // namespace
@@ -216,12 +241,29 @@ bool TSaver::ChangedInfoAreas(std::vector<TRect>& Areas) {
 
 void TSaver::DrawInfo() {
   std::vector<TInfoLine> lines = InfoLines();
+  const bool clearOld = KeepsFrame() && FDrawnInfoValid && !FDrawnInfo.empty();
+  std::vector<TInfoLine> old;
+  if (clearOld) old.swap(FDrawnInfo);
   FDrawnInfo = lines;
   FDrawnInfoValid = true;
-  if (lines.empty()) return;
-  if (FParentForm->Background() == baOpenGL) {
+  if (lines.empty() && old.empty()) return;
+  const bool gl = FParentForm->Background() == baOpenGL;
+  if (gl) {
     glDisable(GL_LIGHTING);
     glDisable(GL_COLOR_MATERIAL);
+  }
+  // Every area a line took last time is cleared before any line is drawn again: the saver did
+  // not paint over it.
+  TGlyphFont& font = TGlyphFont::FormFont();
+  for (const TInfoLine& l : old) {
+    const int x0 = l.X - InfoClearMargin, y0 = l.Y - InfoClearMargin;
+    const int x1 = l.X + font.TextWidth(l.Text) + InfoClearMargin, y1 = l.Y + font.TextHeight() + InfoClearMargin;
+    if (gl) {
+      FillGLRect(x0, y0, x1, y1, clBlack);
+    } else {
+      TDBitmap& b = FParentForm->BackBitmap();
+      if (!b.Empty()) b.Bar(x0, y0, x1 - 1, y1 - 1, clBlack, ef16);
+    }
   }
   TColor box = BoxedMode(FParentForm->SaverMode) ? clBlack : clNone;
   for (auto& l : lines) DrawInfoText(l.X, l.Y, l.Text, 0xC0C0C0, box);

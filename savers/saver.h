@@ -32,6 +32,10 @@ class TSaver {
   virtual void DoubleClick() {}
   // True while the saver's own picture (the overlay aside) is the same on every tick.
   virtual bool StillPicture() { return false; }
+  // True when the saver draws over its last frame instead of painting every pixel again: the
+  // overlay then clears the areas of the lines it drew before, or a shorter line would leave the
+  // end of a longer one behind.
+  virtual bool KeepsFrame() const { return false; }
   // For a still picture drawn before, under overlay lines that are still as many: the window
   // areas (top left origin) where a line now reads or stands differently, each covering the
   // line's old and new box. False when the whole frame has to be painted again; true with no

@@ -3,14 +3,10 @@
 
 #include <array>
 
+#include "options/optionsdlgmodel.h"
+
 std::string CaptionFromEnumName(const std::string& Name) {
-  const std::string bare = Name.size() > 2 ? Name.substr(2) : std::string();
-  std::string caption;
-  for (size_t i = 0; i < bare.size(); ++i) {
-    if (i > 0 && bare[i] >= 'A' && bare[i] <= 'Z' && bare[i - 1] >= 'a' && bare[i - 1] <= 'z') caption += ' ';
-    caption += bare[i];
-  }
-  return caption;
+  return SpacedName(Name.size() > 2 ? Name.substr(2) : std::string());
 }
 
 const std::string& SaverModeCaption(TSaverMode Mode) {

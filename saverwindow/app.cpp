@@ -1,19 +1,24 @@
 // Application object: display, main window, event loop and the message dialog hook.
 #include "saverwindow/app.h"
 
+#include <memory>
+#include <vector>
+
+// The program's headers before FLTK's: x.H brings Xlib, whose Bool macro would spoil TParam.
+#include "bitmap/dbitmap.h"
+#include "core/appicon.h"
+#include "platform/platform.h"
+#include "saverwindow/inputdlgs.h"
+#include "saverwindow/msgdlg.h"
+#include "saverwindow/runmode.h"
+#include "saverwindow/timerloop.h"
+#include "services/messages.h"
+#include "services/translate.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
-
-#include <memory>
-#include <vector>
-
-#include "core/appicon.h"
-#include "platform/platform.h"
-#include "saverwindow/msgdlg.h"
-#include "saverwindow/timerloop.h"
-#include "services/messages.h"
 
 namespace {
 bool initialized = false;
@@ -47,7 +52,13 @@ void InitializeApplication() {
   }
   icon = std::make_unique<Fl_RGB_Image>(iconPixels.data(), 32, 32, 4);
   Fl_Window::default_icon(icon.get());
-  if (!HasMessagePresenter()) SetMessagePresenter(ShowMessageHistoryDialog);
+  // With nobody at the keyboard no dialog may wait for an answer: messages are logged and
+  // printed instead.
+  if (!HasMessagePresenter() && !Unattended) SetMessagePresenter(ShowMessageHistoryDialog);
+  // "JPEG Quality" is asked with the integer input dialog.
+  SetJpegQualityQuestion([](const std::string& Caption, int32_t Min, int32_t Max, int32_t Default, int32_t& Value) {
+    return InputInteger(Translate(Caption), Value, Min, Max, Default);
+  });
   InstallTimerLoop();
 }
 

@@ -7,7 +7,8 @@
 class Fl_Window;
 
 // Opens the display when one exists, sets the UI font and icon, and installs the message
-// dialog. Without a display nothing is opened and messages go to stderr. Safe to call twice.
+// dialog and the "JPEG Quality" question. Without a display nothing is opened and messages go to
+// stderr. Safe to call twice.
 void InitializeApplication();
 bool ApplicationHasDisplay();
 // The first window created becomes the main window.

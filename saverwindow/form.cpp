@@ -377,7 +377,14 @@ int TDForm::handle(int Event) {
   // Activating the application is when files changed by other programs are offered for reloading.
   if (Event == FL_FOCUS) ApplicationActivated();
   if (int r = FormEvent(Event)) return r;
-  return Fl_Double_Window::handle(Event);
+  if (int r = Fl_Double_Window::handle(Event)) return r;
+  // Escape that no control took closes a dialog as its close box (Cancel) does, whichever
+  // control has the focus and however the window manager hands out keys.
+  if ((Event == FL_KEYDOWN || Event == FL_SHORTCUT) && Fl::event_key() == FL_Escape && modal() && shown()) {
+    do_callback();
+    return 1;
+  }
+  return 0;
 }
 
 bool TDForm::RenderFrame(std::vector<uint8_t>& RGBA) { return RenderInto(&RGBA, nullptr); }
@@ -496,6 +503,29 @@ void DrawGLText(int X, int Y, const std::string& Text, TColor TextColor, TColor 
     bytes += char(cp < 256 ? cp : '?');
   }
   glCallLists(GLsizei(bytes.size()), GL_UNSIGNED_BYTE, bytes.data());
+}
+
+void FillGLRect(int X0, int Y0, int X1, int Y1, TColor Color) {
+  GLint vp[4];
+  glGetIntegerv(GL_VIEWPORT, vp);
+  const double vw = vp[2], vh = vp[3];
+  if (vw == 0 || vh == 0 || X1 <= X0 || Y1 <= Y0) return;
+  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  for (GLenum cap : {GL_DEPTH_TEST, GL_TEXTURE_2D, GL_BLEND, GL_FOG, GL_LIGHTING, GL_COLOR_MATERIAL, GL_CULL_FACE})
+    glDisable(cap);
+  const TRGBA c = ColorToRGBA(Color);
+  glColor3ub(c.R, c.G, c.B);
+  glRectd(2.0 * X0 / vw - 1, 1 - 2.0 * Y1 / vh, 2.0 * X1 / vw - 1, 1 - 2.0 * Y0 / vh);
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glPopAttrib();
 }
 
 int TaskbarPositionOf(const TRect& S, const TRect& W) {

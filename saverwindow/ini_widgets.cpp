@@ -1,6 +1,7 @@
 // FLTK widgets to and from the settings file.
 #include "saverwindow/ini_widgets.h"
 
+#include <FL/Fl_Browser.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Choice.H>
@@ -115,6 +116,46 @@ void RWCheckBox(const std::string& Section, const std::string& Name, Fl_Check_Bu
   bool on = CheckBox.value() != 0;
   IniOf(Ini).RWBool(Section, ControlKeyName(Name), on, Save);
   if (!Save) CheckBox.value(on ? 1 : 0);
+}
+
+void RWListView(const std::string& Section, Fl_Browser& ListView, TListViewColumns& Columns, bool Save,
+                TDIniFile* Ini) {
+  TDIniFile& ini = IniOf(Ini);
+  if (Columns.Widths.empty() || Columns.Widths.back() != 0) Columns.Widths.push_back(0);
+  const size_t count = Columns.Widths.size() - 1;
+  for (size_t i = 0; i < count; ++i) {
+    int32_t width = Columns.Widths[i];
+    ini.RWNum(Section, "Width" + std::to_string(i), width, Save);
+    if (!Save && width >= 0) Columns.Widths[i] = width;
+  }
+  if (!Columns.Order.empty()) {
+    std::vector<int32_t> order(Columns.Order.begin(), Columns.Order.end());
+    for (size_t i = 0; i < order.size(); ++i) ini.RWNum(Section, "Index" + std::to_string(i), order[i], Save);
+    if (!Save) {
+      // Only a rearrangement of the columns is taken: each column once.
+      std::vector<bool> seen(order.size(), false);
+      bool valid = true;
+      for (int32_t c : order) {
+        valid = valid && c >= 0 && size_t(c) < order.size() && !seen[size_t(c)];
+        if (valid) seen[size_t(c)] = true;
+      }
+      if (valid) Columns.Order.assign(order.begin(), order.end());
+    }
+  }
+  if (!Save) {
+    ListView.column_widths(Columns.Widths.data());
+    ListView.redraw();
+  }
+}
+
+void RWListBox(const std::string& Section, Fl_Browser& ListBox, bool Save, TDIniFile* Ini) {
+  TDIniFile& ini = IniOf(Ini);
+  // FLTK counts lines from 1; the keys count items from 0.
+  for (int line = 1; line <= ListBox.size(); ++line) {
+    bool selected = ListBox.selected(line) != 0;
+    ini.RWBool(Section, "Index" + std::to_string(line - 1), selected, Save);
+    if (!Save) ListBox.select(line, selected ? 1 : 0);
+  }
 }
 
 namespace {

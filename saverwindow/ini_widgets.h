@@ -7,6 +7,9 @@
 #include "options/enuminfo.h"
 #include "options/formpos.h"
 
+#include <vector>
+
+class Fl_Browser;
 class Fl_Button;
 class Fl_Check_Button;
 class Fl_Choice;
@@ -46,6 +49,20 @@ void RWButton(const std::string& Section, const std::string& Name, Fl_Button& Bu
               TDIniFile* Ini = nullptr);
 void RWCheckBox(const std::string& Section, const std::string& Name, Fl_Check_Button& CheckBox, bool Save,
                 TDIniFile* Ini = nullptr);
+
+// A list view (FLTK's browser showing columns): the width of every column under "Width" and the
+// column's index, and, when the program lets the user reorder the columns, their order under
+// "Index" and the position. The browser shows the widths Columns holds (ending with a 0), so
+// Columns must live as long as the browser. A stored width below 0 or an order that is not a
+// rearrangement of the columns is ignored.
+struct TListViewColumns {
+  std::vector<int> Widths;  // one per column, then 0
+  std::vector<int> Order;   // the column shown at each position; empty: not reorderable
+};
+void RWListView(const std::string& Section, Fl_Browser& ListView, TListViewColumns& Columns, bool Save,
+                TDIniFile* Ini = nullptr);
+// A list box: the selection state of every item under "Index" and the item's index (from 0).
+void RWListBox(const std::string& Section, Fl_Browser& ListBox, bool Save, TDIniFile* Ini = nullptr);
 
 // A window's place, size and state in the section Section (see RWFormPlacement). A window with
 // a resizable widget counts as sizeable. Reading applies the bounds, then the state.

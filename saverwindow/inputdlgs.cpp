@@ -6,7 +6,6 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Color_Chooser.H>
-#include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Slider.H>
 #include <FL/Fl_Spinner.H>
@@ -17,6 +16,7 @@
 #include <cstdlib>
 
 #include "numbers/numtext.h"
+#include "options/file.h"
 #include "saverwindow/app.h"
 #include "saverwindow/flcolor.h"
 #include "saverwindow/translate_widgets.h"
@@ -49,18 +49,6 @@ std::string DurationText(int64_t Ms) { return MsToText(Ms, 1, -3, twVariable, 0)
 bool NoDisplay(const std::string& Caption) {
   if (ApplicationHasDisplay()) return false;
   LogAdd("The input dialog \"" + Caption + "\" needs a display.", mlWarning);
-  return true;
-}
-
-// FLTK's own chooser: its modal loop is ours, so idle callbacks keep running behind it.
-bool ChooseFile(const std::string& Title, std::string& Name, int Type) {
-  const std::string start = Name.empty() ? std::string(".") : Name;
-  Fl_File_Chooser chooser(start.c_str(), "*", Type, Title.c_str());
-  chooser.show();
-  while (chooser.shown()) Fl::wait();
-  const char* picked = chooser.value();
-  if (!picked || !*picked) return false;
-  Name = picked;
   return true;
 }
 
@@ -381,10 +369,10 @@ bool InputColor(const std::string& Caption, TColor& Value, TColor Default) {
 
 bool InputFileName(const std::string& Caption, std::string& FileName) {
   if (NoDisplay(Caption)) return false;
-  return ChooseFile(Caption, FileName, Fl_File_Chooser::SINGLE);
+  return ExecuteDialog({fckOpen, Caption, AllFiles()}, FileName);
 }
 
 bool InputDirectory(const std::string& Title, std::string& Dir) {
   if (NoDisplay(Title)) return false;
-  return ChooseFile(Title, Dir, Fl_File_Chooser::DIRECTORY);
+  return ExecuteDialog({fckFolder, Title, std::string()}, Dir);
 }

@@ -10,6 +10,7 @@
 #include <FL/Fl_Toggle_Button.H>
 #include <FL/fl_draw.H>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -63,58 +64,35 @@ class TLevelPicture : public Fl_Widget {
   }
 };
 
-// The message text: wrapped words, arguments in bold and in their own colours.
+// The message text as the dialog model lays it out: arguments in bold and in their own colours,
+// tables in columns, long lines wrapped.
 class TMessageText : public Fl_Widget {
  public:
   TMessageText(int X, int Y, int W, int H) : Fl_Widget(X, Y, W, H) {}
   std::vector<TMessageDialogModel::TSegment> Segments;
+  std::vector<TMessageDialogModel::TPlacedWord> Words;
 
-  struct TWord {
-    std::string Text;
-    int Arg;
-    int X, Line;
-  };
-  std::vector<TWord> Words;
-  int Lines = 1;
+  static int TextWidth(const std::string& Text, bool Bold) {
+    fl_font(Bold ? FL_HELVETICA_BOLD : TDForm::FormFont(), TDForm::FormFontSize());
+    return int(fl_width(Text.c_str(), int(Text.size())));
+  }
+  static int LineHeight() { return fl_height(TDForm::FormFont(), TDForm::FormFontSize()) + 2; }
+
+  int NaturalWidth() const { return TMessageDialogModel::NaturalWidth(Segments, TextWidth) + 8; }
 
   // Lays the words out for the current width; returns the height needed.
   int Measure() {
-    Words.clear();
-    int lineH = fl_height(TDForm::FormFont(), TDForm::FormFontSize()) + 2;
-    int cx = 0, line = 0;
-    for (auto& seg : Segments) {
-      size_t i = 0;
-      while (i < seg.Text.size()) {
-        if (seg.Text[i] == '\n') {
-          ++line;
-          cx = 0;
-          ++i;
-          continue;
-        }
-        size_t j = i;
-        while (j < seg.Text.size() && seg.Text[j] != ' ' && seg.Text[j] != '\n') ++j;
-        while (j < seg.Text.size() && seg.Text[j] == ' ') ++j;
-        std::string word = seg.Text.substr(i, j - i);
-        fl_font(seg.Arg >= 0 ? FL_HELVETICA_BOLD : TDForm::FormFont(), TDForm::FormFontSize());
-        int ww = int(fl_width(word.c_str()));
-        if (cx > 0 && cx + ww > w()) {
-          ++line;
-          cx = 0;
-        }
-        Words.push_back({word, seg.Arg, cx, line});
-        cx += ww;
-        i = j;
-      }
-    }
-    Lines = line + 1;
-    return Lines * lineH;
+    Words = TMessageDialogModel::LayoutText(Segments, std::max(w() - 8, 40), TextWidth);
+    int lines = 1;
+    for (const auto& wd : Words) lines = std::max(lines, wd.Line + 1);
+    return lines * LineHeight();
   }
 
   void draw() override {
     fl_push_clip(x(), y(), w(), h());
     fl_color(FL_WHITE);
     fl_rectf(x(), y(), w(), h());
-    int lineH = fl_height(TDForm::FormFont(), TDForm::FormFontSize()) + 2;
+    const int lineH = LineHeight();
     for (auto& wd : Words) {
       fl_font(wd.Arg >= 0 ? FL_HELVETICA_BOLD : TDForm::FormFont(), TDForm::FormFontSize());
       fl_color(wd.Arg >= 0 ? ToFl(TMessageDialogModel::ArgumentColor(wd.Arg)) : FL_BLACK);
@@ -172,6 +150,8 @@ TfMsgDlg::TfMsgDlg(size_t Index) : TDForm(520, 240, "fMsgDlg"), Model(Index, Get
   UseForAll = new Fl_Toggle_Button(10, 0, 170, 26);
   CloseProgram = new Fl_Button(380, 0, 130, 26);
   end();
+  // The layout places every control itself; resizing must not stretch them.
+  resizable(nullptr);
   for (Fl_Widget* w : std::initializer_list<Fl_Widget*>{CreatedLabel, CreatedValue, MessageLabel, CountLabel, TimeLabel}) {
     w->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     w->labelfont(FormFont());
@@ -259,13 +239,31 @@ void TfMsgDlg::ShowRecord() {
     Buttons.push_back(std::move(b));
   }
   end();
+  if (TMessageDialogModel::OffersCloseProgram(r))
+    CloseProgram->show();
+  else
+    CloseProgram->hide();
   Layout();
   if (!Buttons.empty()) Buttons[0]->take_focus();
   redraw();
 }
 
 void TfMsgDlg::Layout() {
-  int textH = std::clamp(Text->Measure(), 40, 420);
+  // A text with long lines (a table such as the parameter help) widens the dialog, as far as the
+  // screen allows; longer lines wrap.
+  const int screenW = ApplicationHasDisplay() ? Fl::w() : 1024;
+  const int textW = std::clamp(Text->NaturalWidth(), 440, std::max(440, std::min(720, screenW - 180)));
+  const bool wider = w() != textW + 80;
+  if (wider) {
+    size(textW + 80, h());
+    // resize(), not position(): an input's position() places its cursor.
+    Prev->resize(w() - 170, 10, 24, 22);
+    IndexBox->resize(w() - 144, 10, 50, 22);
+    Next->resize(w() - 92, 10, 24, 22);
+    CountLabel->resize(w() - 66, 10, 60, 22);
+  }
+  Text->size(textW, Text->h());
+  int textH = std::clamp(Text->Measure(), 40, 600);
   Text->size(Text->w(), textH + 4);
   int y = Text->y() + Text->h() + 10;
   int bx = w() - 10;
@@ -282,6 +280,8 @@ void TfMsgDlg::Layout() {
   UseForAll->resize(10, y, 170, 26);
   CloseProgram->resize(w() - 140, y, 130, 26);
   size(w(), y + 36);
+  // A record of another size keeps the dialog on the screen, centred again.
+  if (wider && shown()) Center();
   TimerCb(this);
 }
 
@@ -292,6 +292,14 @@ void TfMsgDlg::TimerCb(void* self) {
   f->CloseCaption = "&" + TMessageDialogModel::CloseProgramCaption(shift);
   f->UseForAll->label(f->UseCaption.c_str());
   f->CloseProgram->label(f->CloseCaption.c_str());
+  // The buttons grow with their captions (longer in some languages).
+  auto fit = [](Fl_Button* B, int Least) {
+    fl_font(B->labelfont(), B->labelsize());
+    return std::max(Least, int(fl_width(B->label())) + 24);
+  };
+  f->UseForAll->size(fit(f->UseForAll, 170), f->UseForAll->h());
+  const int closeW = fit(f->CloseProgram, 130);
+  f->CloseProgram->resize(f->w() - 10 - closeW, f->CloseProgram->y(), closeW, f->CloseProgram->h());
   uint32_t now = GetTickCount();
   int left = f->Model.SecondsLeft(now);
   bool counting = left >= 0;

@@ -4,3 +4,4 @@
 TRunMode RunMode = rmNone;
 TWindowHandle PreviewWindow = 0;
 TWindowHandle PreviousForeground = 0;
+bool Unattended = false;

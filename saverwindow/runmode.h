@@ -11,3 +11,8 @@ extern TRunMode RunMode;
 extern TWindowHandle PreviewWindow;
 // The foreground window when "c" or "s" was handled; 0 when none.
 extern TWindowHandle PreviousForeground;
+// True when the saver was started with nobody at the keyboard (by the idle watcher or by a
+// screen-saver daemon): nothing may then wait for an answer, so no dialog is opened.
+extern bool Unattended;
+// The environment variable through which the idle watcher tells its saver so.
+inline constexpr const char* UnattendedEnvironmentName = "PLURIX_SAVER_UNATTENDED";

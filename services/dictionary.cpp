@@ -127,13 +127,30 @@ void TDictionary::RWLanguage(bool Save) {
     DefaultLanguageIndex = i >= 0 ? i : -2;
   }
   std::string stored = FStore.Read ? FStore.Read(system) : system;
-  LanguageIndex = FindLanguage(stored);
+  const int32_t index = FindLanguage(stored);
+  if (index != LanguageIndex) {
+    LanguageIndex = index;
+    DropTable();
+  }
   if (OnLanguageChanged) OnLanguageChanged();
 }
 
 void TDictionary::SetLanguageIndex(int32_t Index) {
-  LanguageIndex = Index;
+  if (Index != LanguageIndex) {
+    // Another language applies at once: its own table replaces the one loaded before.
+    LanguageIndex = Index;
+    DropTable();
+  }
   if (OnLanguageChanged) OnLanguageChanged();
+}
+
+void TDictionary::DropTable() {
+  Loaded = loNo;
+  Entries.clear();
+  EntryCount = 0;
+  FUpperEn.clear();
+  AIndex.clear();
+  AValue.clear();
 }
 
 std::vector<TLanguageChoice> TDictionary::LanguageMenuChoices() {

@@ -51,7 +51,8 @@ class TDictionary {
 
   // True while a language file (not English) is the current choice.
   bool LanguageSelected() const { return LanguageIndex >= 0 && LanguageIndex < AvailableLanguageCount; }
-  // The menu's choice; the stored value follows at the next save.
+  // The menu's choice; the stored value follows at the next save. A different language takes
+  // effect at once: its table is loaded by the next translation.
   void SetLanguageIndex(int32_t Index);
   // "English" for a negative index, "Unknown" beyond the list, else the file's name.
   std::string LanguageName(int32_t Index) const;
@@ -75,6 +76,7 @@ class TDictionary {
 
  private:
   void LoadLanguage();
+  void DropTable();
   int32_t FindLanguage(const std::string& Name) const;
 
   std::string FLanguagesDir;
@@ -102,7 +104,14 @@ bool ParseLanguageLine(std::string_view Line, TDictEntry& Entry);
 // UTF-16, no mark the system code page; every line is parsed, bad lines are skipped. False for
 // a mark of a charset the program does not read.
 bool ParseLanguageText(std::string_view Bytes, std::vector<TDictEntry>& Entries);
-// Reads and parses one file; false (and no entries) when it cannot be read.
+// How language files are read: the program's file class (with its retry question and debug
+// lines) reads at most MaxBytes of the file into Bytes and tells whether the file is longer.
+// The frame installs it; false when the file cannot be read.
+using TLanguageFileReader =
+    std::function<bool(const std::string& FileName, size_t MaxBytes, std::string& Bytes, bool& Longer)>;
+void SetLanguageFileReader(TLanguageFileReader Reader);
+// Reads one file through the installed reader and parses it; false (and no entries) when it
+// cannot be read or no reader is installed.
 bool ReadLanguageFile(const std::string& FileName, std::vector<TDictEntry>& Entries);
 
 // The translation step itself, over entries in processing order (exposed for the tests).

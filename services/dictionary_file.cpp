@@ -2,7 +2,6 @@
 // outside, so every line is checked on its own and a bad line never costs the rest of the file.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "core/strings.h"
@@ -10,6 +9,12 @@
 #include "services/messages.h"
 
 namespace {
+
+// Behind a function: a reader may be installed before this unit's own objects are set up.
+TLanguageFileReader& LanguageFileReader() {
+  static TLanguageFileReader reader;
+  return reader;
+}
 
 bool IsSeparator(char c) { return c == '\t' || c == ',' || c == ';'; }
 
@@ -117,20 +122,20 @@ bool ParseLanguageText(std::string_view Bytes, std::vector<TDictEntry>& Entries)
   return true;
 }
 
+void SetLanguageFileReader(TLanguageFileReader Reader) { LanguageFileReader() = std::move(Reader); }
+
 bool ReadLanguageFile(const std::string& FileName, std::vector<TDictEntry>& Entries) {
   Entries.clear();
   LogAdd("Load language file \"" + FileName + "\"", mlDebug);
-  std::ifstream f(FileName, std::ios::binary);
-  if (!f) return false;
-  f.seekg(0, std::ios::end);
-  std::streamoff size = f.tellg();
-  f.seekg(0, std::ios::beg);
-  if (size < 0 || !f) return false;
-  std::string bytes(size_t(std::min<std::streamoff>(size, std::streamoff(MaxLanguageFileBytes))), '\0');
-  f.read(bytes.data(), std::streamsize(bytes.size()));
-  if (f.bad()) return false;
-  bytes.resize(size_t(f.gcount()));
-  if (size > std::streamoff(MaxLanguageFileBytes))
+  const TLanguageFileReader& reader = LanguageFileReader();
+  if (!reader) {
+    LogAdd("Language file \"" + FileName + "\" cannot be read: no file reader is installed", mlError);
+    return false;
+  }
+  std::string bytes;
+  bool longer = false;
+  if (!reader(FileName, MaxLanguageFileBytes, bytes, longer)) return false;
+  if (longer)
     LogAdd("Language file \"" + FileName + "\" is read only up to " + std::to_string(MaxLanguageFileBytes) + " bytes",
            mlWarning);
   if (!ParseLanguageText(bytes, Entries)) {

@@ -14,10 +14,35 @@ std::vector<TIgnore> history;
 TIgnoreAll ignoreMode = iaNone;
 TMessagePresenter presenter;
 bool dialogOpen = false;
+
+// Lines written before the log exists (the first reading of the command line, the folders).
+struct TEarlyLine {
+  double Time;
+  std::string Line;
+  TMessageLevel Level;
+};
+bool keepEarlyLines = false;
+std::vector<TEarlyLine> earlyLines;
+constexpr size_t MaxEarlyLines = 512;
 }  // namespace
 
 void LogAdd(const std::string& Line, TMessageLevel Level) {
-  if (MainLog) MainLog->Add(Line, Level);
+  if (MainLog) {
+    MainLog->Add(Line, Level);
+  } else if (keepEarlyLines && earlyLines.size() < MaxEarlyLines) {
+    earlyLines.push_back({NowLocalDateTime(), Line, Level});
+  }
+}
+
+void KeepLogLinesUntilLogStarts() { keepEarlyLines = true; }
+
+void AttachMainLog(TLogger* Log) {
+  MainLog = Log;
+  if (!Log) return;
+  keepEarlyLines = false;
+  std::vector<TEarlyLine> lines;
+  lines.swap(earlyLines);
+  for (const TEarlyLine& l : lines) Log->Add(l.Time, l.Line, l.Level);
 }
 
 bool LogWouldAdd(TMessageLevel Level) { return MainLog && MainLog->WouldLog(Level); }
@@ -87,26 +112,54 @@ int ShowMessageDialog(const std::string& Text, const std::vector<std::string>& A
   if (ignoreMode == iaAll || dialogOpen) return -1;
   size_t index = history.size() - 1;
   if (!presenter) {
-    // No display: the message goes to stderr and nothing is chosen.
+    // No display (yet): the message goes to stderr, nothing is chosen, and a dialog opened
+    // later shows it first.
+    history[index].Waiting = true;
     std::fprintf(stderr, "[%s] %s\n", MessageLevelNames[Level], FormatMessageArgs(Translate(Text), Args).c_str());
     return -1;
   }
   PlayLevelSound(Level);
   dialogOpen = true;
-  size_t current = index;
   try {
-    current = presenter(index);
+    presenter(index);
   } catch (...) {
     dialogOpen = false;
     throw;
   }
   dialogOpen = false;
-  return current < history.size() ? history[current].Res : -1;
+  // The answer to this message, not to whichever older record the dialog showed last: an
+  // answer given to an earlier notice must never be taken for the answer to this question.
+  return index < history.size() ? history[index].Res : -1;
+}
+
+void ShowWaitingMessages() {
+  if (!presenter || dialogOpen || ignoreMode == iaAll) return;
+  size_t first = history.size();
+  for (size_t i = 0; i < history.size(); ++i)
+    if (history[i].Waiting) {
+      history[i].Waiting = false;
+      if (history[i].Res == -1 && first == history.size()) first = i;
+    }
+  if (first == history.size()) return;
+  PlayLevelSound(history[first].MsgType);
+  dialogOpen = true;
+  try {
+    presenter(first);
+  } catch (...) {
+    dialogOpen = false;
+    throw;
+  }
+  dialogOpen = false;
 }
 
 void Information(const std::string& Text) {
   LogAdd(Text, mlInformation);
   ShowMessageDialog(Text, {}, 0, {DlgButtonCaptions[mbOK]}, mlInformation, false);
+}
+
+void Information(const std::string& Fmt, const std::vector<std::string>& Args) {
+  LogAdd(FormatMessageArgs(Fmt, Args), mlInformation);
+  ShowMessageDialog(Fmt, Args, 0, {DlgButtonCaptions[mbOK]}, mlInformation, false);
 }
 
 void Warning(const std::string& Text) {
@@ -137,8 +190,10 @@ bool ErrorRetry(const std::string& Text) {
   return r == 0;
 }
 
-TDlgButton Confirmation(const std::string& Text, TDlgButtons Buttons) {
-  LogAdd(Text, mlConfirmation);
+TDlgButton Confirmation(const std::string& Text, TDlgButtons Buttons) { return Confirmation(Text, {}, Buttons); }
+
+TDlgButton Confirmation(const std::string& Fmt, const std::vector<std::string>& Args, TDlgButtons Buttons) {
+  LogAdd(FormatMessageArgs(Fmt, Args), mlConfirmation);
   std::vector<std::string> captions;
   std::vector<TDlgButton> map;
   for (int b = mbOK; b <= mbCancel; ++b)
@@ -146,7 +201,7 @@ TDlgButton Confirmation(const std::string& Text, TDlgButtons Buttons) {
       captions.push_back(DlgButtonCaptions[b]);
       map.push_back(TDlgButton(b));
     }
-  int r = ShowMessageDialog(Text, {}, 0, captions, mlConfirmation, false);
+  int r = ShowMessageDialog(Fmt, Args, 0, captions, mlConfirmation, false);
   return (r >= 0 && size_t(r) < map.size()) ? map[size_t(r)] : mbCancel;
 }
 

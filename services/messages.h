@@ -32,6 +32,8 @@ struct TIgnore {
   std::vector<std::string> Buttons;
   double DateTime = 0;  // local time as days since 30 December 1899
   uint16_t TimeLeft = 0;
+  // Made while no dialog could show it (before the display was opened): it waits for one.
+  bool Waiting = false;
 };
 
 // The abstract log: the file log of the options layer derives from it.
@@ -50,15 +52,21 @@ extern TLogger* MainLog;
 // Writes one line at a level when the log takes it.
 void LogAdd(const std::string& Line, TMessageLevel Level);
 bool LogWouldAdd(TMessageLevel Level);
+// From this call until a log is attached, lines that find no log are kept (with their time,
+// at most a few hundred) instead of dropped; AttachMainLog sets MainLog and writes them into it.
+void KeepLogLinesUntilLogStarts();
+void AttachMainLog(TLogger* Log);
 
 // "%1", "%2" … replaced by the arguments in single quotes (a "%" without a valid number stays).
 std::string FormatMessageArgs(const std::string& Fmt, const std::vector<std::string>& Args);
 
-// The general entry: returns the zero-based index of the chosen caption, -1 when none.
+// The general entry: returns the zero-based index of the caption chosen for this message, -1
+// when none was (the dialog may also have shown and answered older records of the history).
 int ShowMessageDialog(const std::string& Text, const std::vector<std::string>& Args, uint16_t TimeLeft,
                       const std::vector<std::string>& Captions, TMessageLevel Level, bool Retry);
 
 void Information(const std::string& Text);
+void Information(const std::string& Fmt, const std::vector<std::string>& Args);
 void Warning(const std::string& Text);
 void Warning(const std::string& Fmt, const std::vector<std::string>& Args);
 void ErrorMsg(const std::string& Text);
@@ -67,6 +75,7 @@ void ErrorMsg(const std::string& Fmt, const std::vector<std::string>& Args);
 bool ErrorRetry(const std::string& Text);
 // Level confirmation; the chosen button, or mbCancel when none was chosen.
 TDlgButton Confirmation(const std::string& Text, TDlgButtons Buttons);
+TDlgButton Confirmation(const std::string& Fmt, const std::vector<std::string>& Args, TDlgButtons Buttons);
 // "Error Code <code> - <system text>" when the code is not 0.
 void IOError(int ErrorCode);
 std::string ErrorCodeText(int ErrorCode);
@@ -90,5 +99,8 @@ void ClearMessageHistory();  // tests
 using TMessagePresenter = std::function<size_t(size_t Index)>;
 void SetMessagePresenter(TMessagePresenter Presenter);
 bool HasMessagePresenter();
+// Shows the records that were made before any dialog could show them and are still
+// unanswered, oldest first, when a presenter now exists and no dialog is open.
+void ShowWaitingMessages();
 // Plays the sound of a level (the platform's event sounds), logged at debug level.
 void PlayLevelSound(TMessageLevel Level);

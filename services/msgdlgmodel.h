@@ -26,6 +26,9 @@ class TMessageDialogModel {
   void Choose(int Caption, bool ShiftDown);
   bool UseForAll = false;
 
+  // Whether "Close Program" is offered beside a record: for warnings and errors, where ending
+  // the program is a sensible answer, not for notices and questions (About, the help, a choice).
+  static bool OffersCloseProgram(const TIgnore& Record);
   // Captions that change while Shift is held.
   static std::string UseForAllCaption(bool ShiftDown);
   static std::string CloseProgramCaption(bool ShiftDown);
@@ -45,6 +48,20 @@ class TMessageDialogModel {
     int Arg = -1;
   };
   static std::vector<TSegment> Segments(const TIgnore& Record);
+  // The text laid out for a width: each word (with the spaces that follow it) at its X and line.
+  // A TAB starts the second column of a table (runs of TABs count as one), so lists such as the
+  // parameter help line up; the column starts past the widest first cell, at most half the
+  // width, and wrapped text of that column stays in it. A word wider than the room left is cut
+  // where it fits. Width measures a text (Bold for arguments).
+  struct TPlacedWord {
+    std::string Text;
+    int Arg = -1;
+    int X = 0, Line = 0;
+  };
+  using TMeasure = std::function<int(const std::string& Text, bool Bold)>;
+  static std::vector<TPlacedWord> LayoutText(const std::vector<TSegment>& Segments, int Width, const TMeasure& Measure);
+  // The width the text takes without wrapping (its widest line), its column laid out as above.
+  static int NaturalWidth(const std::vector<TSegment>& Segments, const TMeasure& Measure);
   // The colour of the n-th highlighted argument: steps of 128 along the hue circle, mixed
   // halfway toward the window text colour.
   static TColor ArgumentColor(int Arg);

@@ -47,6 +47,10 @@ TUpdateSettings& UpdateSettings() {
   return settings;
 }
 
+bool WebBaseIsSet(const std::string& WebBase) {
+  return !WebBase.empty() && NormalizeWebBase(WebBase) != NormalizeWebBase(DefaultWebBase);
+}
+
 std::string NormalizeWebBase(const std::string& WebBase) {
   if (WebBase.empty() || WebBase.back() == '/') return WebBase;
   return WebBase + "/";

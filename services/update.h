@@ -44,6 +44,8 @@ struct TUpdateSettings {
 TUpdateSettings& UpdateSettings();
 // WebBase with a "/" at its end.
 std::string NormalizeWebBase(const std::string& WebBase);
+// Whether a real address is configured: not empty and not the placeholder the program ships.
+bool WebBaseIsSet(const std::string& WebBase);
 
 // ---- Downloads -----------------------------------------------------------------------------------
 class EDownloadError : public Exception {

@@ -107,8 +107,8 @@ void CubicInside(const sglSDrawable& d, TPair p0, TPair p1, TPair p2, TPair p3, 
       TPair a = HalfPair(p0, p1), c = HalfPair(p2, p3);
       TPair ab = HalfPair(a, b), bc = HalfPair(b, c);
       TPair h = HalfPair(ab, bc);
-      TRGBA ca = AverageColor(c0, c1), cb = AverageColor(c1, c2), cc = AverageColor(c2, c3);
-      TRGBA cab = AverageColor(ca, cb), cbc = AverageColor(cb, cc), ch = AverageColor(cab, cbc);
+      TRGBA ca = MidpointColor(c0, c1), cb = MidpointColor(c1, c2), cc = MidpointColor(c2, c3);
+      TRGBA cab = MidpointColor(ca, cb), cbc = MidpointColor(cb, cc), ch = MidpointColor(cab, cbc);
       pending[waiting++] = TPending{h, bc, c, p3, ch, cbc, cc, c3, depth + 1};
       p1 = a, p2 = ab, p3 = h;
       c1 = ca, c2 = cab, c3 = ch;
@@ -145,8 +145,8 @@ void CubicPiece(const TView& v, double x0, double y0, double x1, double y1, doub
     double ax = Half(x0, x1), ay = Half(y0, y1), cx = Half(x2, x3), cy = Half(y2, y3);
     double abx = Half(ax, bx), aby = Half(ay, by), bcx = Half(bx, cx), bcy = Half(by, cy);
     double hx = Half(abx, bcx), hy = Half(aby, bcy);
-    TRGBA ca = AverageColor(c0, c1), cb = AverageColor(c1, c2), cc = AverageColor(c2, c3);
-    TRGBA cab = AverageColor(ca, cb), cbc = AverageColor(cb, cc), ch = AverageColor(cab, cbc);
+    TRGBA ca = MidpointColor(c0, c1), cb = MidpointColor(c1, c2), cc = MidpointColor(c2, c3);
+    TRGBA cab = MidpointColor(ca, cb), cbc = MidpointColor(cb, cc), ch = MidpointColor(cab, cbc);
     CubicPiece(v, x0, y0, ax, ay, abx, aby, hx, hy, c0, ca, cab, ch, depth + 1);
     CubicPiece(v, hx, hy, bcx, bcy, cx, cy, x3, y3, ch, cbc, cc, c3, depth + 1);
     return;

@@ -21,9 +21,17 @@ inline TWorldPos WorldPosOf(const TCurvePoint& P) { return TWorldPos{P.X, P.Y, P
 // finite.
 inline double Half(double a, double b) { return 0.5 * a + 0.5 * b; }
 
-// The midpoint of two control points: X, Y and W averaged, each colour byte (a + b) div 2.
+// The colour of a Bezier midpoint: the first three bytes (a + b) div 2, the fourth a copy of the
+// third.
+inline TRGBA MidpointColor(TRGBA A, TRGBA B) {
+  TRGBA c = AverageColor(A, B);
+  c.A = c.B;
+  return c;
+}
+
+// The midpoint of two control points: X, Y and W averaged, and the midpoint colour.
 inline TCurvePoint Midpoint(const TCurvePoint& A, const TCurvePoint& B) {
-  return TCurvePoint{Half(A.X, B.X), Half(A.Y, B.Y), Half(A.W, B.W), AverageColor(A.C, B.C)};
+  return TCurvePoint{Half(A.X, B.X), Half(A.Y, B.Y), Half(A.W, B.W), MidpointColor(A.C, B.C)};
 }
 
 // Splits the N control points at t = 1/2 into First and Second (N points each): First is P0,

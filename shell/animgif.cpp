@@ -43,8 +43,13 @@ bool TAnimatedGif::AddFrame(const std::vector<uint8_t>& RGBA, int DelayCs, std::
     Error = "frame does not match the picture";
     return false;
   }
+  // A GIF frame here is opaque, but the rendered alpha is whatever the saver left in the frame
+  // (textures with alpha 0, for one): the quantiser would take such pixels as transparent and
+  // give them any colour at all. Every pixel is quantised as the opaque colour it shows.
+  std::vector<uint8_t> opaque(RGBA);
+  for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
   liq_attr* attr = liq_attr_create();
-  liq_image* img = liq_image_create_rgba(attr, RGBA.data(), FWidth, FHeight, 0);
+  liq_image* img = liq_image_create_rgba(attr, opaque.data(), FWidth, FHeight, 0);
   liq_result* res = nullptr;
   bool ok = img && liq_image_quantize(img, attr, &res) == LIQ_OK;
   std::vector<unsigned char> indices(size_t(FWidth) * size_t(FHeight));

@@ -24,9 +24,36 @@
 namespace {
 TMenuItem* checkForUpdateItem = nullptr;
 
+// Opening needs the desktop's opener; without it the user hears why nothing opens.
 void OpenWithShell(const std::string& Target) {
   LogAdd("ShellExecute " + Target + " ", mlDebug);
+  if (!ShellOpenerAvailable()) {
+    Warning("%1 cannot be opened: no program that opens files and web pages is installed (%2 of the package %3).",
+            {Target, "xdg-open", "xdg-utils"});
+    return;
+  }
   ShellOpen(Target);
+}
+
+// The update check and the web page need the product's address, which the settings file names.
+bool WebBaseConfigured() {
+  if (WebBaseIsSet(UpdateSettings().WebBase)) return true;
+  Information("No web address of the program is configured. Set it as %1 in the section %2 of %3.",
+              {WebBaseKey, "[" + std::string(WebBaseSection) + "]", MainIniFileName});
+  return false;
+}
+
+// The language items follow the dictionary's choice, and their captions its language.
+void SyncLanguageItems(TMenuItem& Language) {
+  TDictionary* d = GetDictionary();
+  if (!d) return;
+  std::vector<TLanguageChoice> choices = d->LanguageMenuChoices();
+  for (auto& item : Language.Items)
+    for (const TLanguageChoice& c : choices)
+      if (item->Tag == c.Tag) {
+        item->Caption = c.Caption;
+        item->Checked = c.Checked;
+      }
 }
 
 void PollUpdate(void*) {
@@ -55,7 +82,22 @@ TUpdateChecker& FrameUpdateChecker() {
 void ShowGlobalOptions() {
   InitGlobalOptions();
   ReadGlobalOptionsFromSystem();
-  if (!RunOptionsDialog("Global Options", GlobalOptions, GlobalOptionCount, GlobalParams, GlobalOptionChanged))
+  // The dialog edits the options this system has: a Linux desktop has no quick-launch bar.
+  std::vector<int32_t> shown;
+  for (int32_t i = 0; i < GlobalOptionCount; ++i)
+    if (i != goQuickLaunchIcon) shown.push_back(i);
+  std::vector<TOption> options;
+  std::vector<TParam> params;
+  for (int32_t i : shown) {
+    options.push_back(GlobalOptions[i]);
+    params.push_back(GlobalParams[i]);
+  }
+  auto changed = [&](int32_t Index) {
+    const int32_t option = shown[size_t(Index)];
+    GlobalParams[option] = params[size_t(Index)];
+    GlobalOptionChanged(option);
+  };
+  if (!RunOptionsDialog("Global Options", options.data(), int32_t(options.size()), params.data(), changed))
     LogAdd("Global options: no display to show the dialog on", mlInformation);
 }
 
@@ -66,9 +108,9 @@ void AddCommonMenuItems(TMenuItem& Menu) {
     });
   if (TMenuItem* options = Menu.Find("Options1")) {
     options->Add("GlobalOptions1", "Global Options...", 0, [](TMenuItem&) { ShowGlobalOptions(); });
-    options->Add("DaemonOptions1", "Idle Watcher Options...", 0, [](TMenuItem&) {
+    options->Add("DaemonOptions1", std::string(DaemonOptionsCaption) + "...", 0, [](TMenuItem&) {
       ReadDaemonOptions();
-      if (!RunOptionsDialog(DaemonOptionsSection, DaemonOptions, DaemonOptionCount, DaemonParams, DaemonOptionChanged))
+      if (!RunOptionsDialog(DaemonOptionsCaption, DaemonOptions, DaemonOptionCount, DaemonParams, DaemonOptionChanged))
         LogAdd("Idle watcher options: no display to show the dialog on", mlInformation);
     });
     options->Add("Sounds1", "Sounds...", 0, [](TMenuItem&) {
@@ -79,8 +121,9 @@ void AddCommonMenuItems(TMenuItem& Menu) {
     if (TDictionary* dict = GetDictionary()) {
       TMenuItem& lang = options->Add("Language1", "Language");
       for (const TLanguageChoice& c : dict->LanguageMenuChoices()) {
-        TMenuItem& i = lang.Add("Language" + std::to_string(c.Tag) + "1", c.Caption, 0, [](TMenuItem& item) {
+        TMenuItem& i = lang.Add("Language" + std::to_string(c.Tag) + "1", c.Caption, 0, [&lang](TMenuItem& item) {
           if (TDictionary* d = GetDictionary()) d->SetLanguageIndex(item.Tag);
+          SyncLanguageItems(lang);
         });
         i.Tag = c.Tag;
         i.Radio = true;
@@ -107,7 +150,9 @@ void AddCommonMenuItems(TMenuItem& Menu) {
   }
   if (TMenuItem* help = Menu.Find("Help1")) {
     if (!help->Items.empty()) help->Add("", "-");
-    help->Add("WebHomepage1", "Web Homepage", 0, [](TMenuItem&) { OpenWithShell(UpdateSettings().WebBase); });
+    help->Add("WebHomepage1", "Web Homepage", 0, [](TMenuItem&) {
+      if (WebBaseConfigured()) OpenWithShell(UpdateSettings().WebBase);
+    });
     std::string local = ShareDir + "ReadMe/index.html";
     if (FileExists(local))
       help->Add("LocalHomepage1", "Local Homepage", 0, [local](TMenuItem&) { OpenWithShell(local); });
@@ -115,6 +160,7 @@ void AddCommonMenuItems(TMenuItem& Menu) {
     help->Add("Parameters1", "View Parameters...", 0, [](TMenuItem&) { ShowParamsHelp(); });
     help->Add("", "-");
     TMenuItem& upd = help->Add("CheckForUpdate1", "Check For Update...", 0, [](TMenuItem& item) {
+      if (!WebBaseConfigured()) return;
       LastUpdate = NowLocalDateTime();
       if (FrameUpdateChecker().Start(true)) {
         item.Enabled = false;

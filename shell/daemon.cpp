@@ -12,12 +12,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "core/version.h"
 #include "options/file.h"
 #include "options/inifile.h"
 #include "options/paths.h"
 #include "platform/platform.h"
+#include "saverwindow/runmode.h"
 #include "services/messages.h"
 #include "shell/stopsignals.h"
 
@@ -67,8 +70,15 @@ bool StartChild() {
   std::string exe = ExeFileName;
   std::string s = "/s";
   char* argv[] = {exe.data(), s.data(), nullptr};
+  // Nobody is at the keyboard when the saver starts: it must not open a dialog.
+  std::string mark = std::string(UnattendedEnvironmentName) + "=1";
+  std::vector<char*> env{mark.data()};
+  const size_t markLength = std::strlen(UnattendedEnvironmentName) + 1;
+  for (char** e = environ; e && *e; ++e)
+    if (std::strncmp(*e, mark.c_str(), markLength) != 0) env.push_back(*e);
+  env.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, env.data()) != 0) return false;
   child = pid;
   LogAdd("Idle watcher: the saver started (process " + std::to_string(pid) + ")", mlInformation);
   return true;

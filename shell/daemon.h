@@ -1,6 +1,6 @@
 // The idle watcher for desktops without a screen-saver daemon: started with the "Daemon"
 // parameter, it starts the saver (as "/s") when the user has been idle for the time set under
-// "Daemon Options", unless a full-screen window of another program is in front.
+// "Idle Watcher Options", unless a full-screen window of another program is in front.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -10,7 +10,9 @@
 
 enum TDaemonOption : uint8_t { dmIdleTime, dmSkipWhenFullScreen, dmStartWithSession };
 inline constexpr int32_t DaemonOptionCount = 3;
+// The settings file keeps the section name it always had; the user sees the caption.
 inline constexpr const char* DaemonOptionsSection = "Daemon Options";
+inline constexpr const char* DaemonOptionsCaption = "Idle Watcher Options";
 extern TOption DaemonOptions[DaemonOptionCount];
 extern TParam DaemonParams[DaemonOptionCount];
 class TDIniFile;

@@ -44,6 +44,9 @@ struct TDriverPreloadJoin {
 
 int RunProgram(int argc, char** argv) {
   KeepFrameSizedMemory();
+  // Everything logged before the log file is opened (the first reading of the command line
+  // among it) is written into it once it is.
+  KeepLogLinesUntilLogStarts();
   ApplicationTitle = "Plurix Saver";
   PreviousForeground = 0;
   PreviewWindow = 0;
@@ -51,6 +54,8 @@ int RunProgram(int argc, char** argv) {
   // A screen-saver daemon's hack arguments are taken off first; the rest is the command line.
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
   const char* envWindow = std::getenv("XSCREENSAVER_WINDOW");
+  const char* unattended = std::getenv(UnattendedEnvironmentName);
+  Unattended = unattended && std::string(unattended) == "1";
   THackRequest hack = ScanHackArguments(args, envWindow ? envWindow : "");
   std::vector<char*> rest{argc > 0 ? argv[0] : nullptr};
   for (std::string& a : hack.Rest) rest.push_back(a.data());
@@ -58,6 +63,7 @@ int RunProgram(int argc, char** argv) {
   SetProcessCommandLine(JoinCommandLine(int(rest.size()), rest.data()));
   TDriverPreloadJoin preloadJoin;
   if (hack.Active) {
+    Unattended = true;
     // The hack draws off screen: its OpenGL driver loads while the settings and the window are
     // prepared.
     StartOpenGLDriverPreload(true);
@@ -78,7 +84,7 @@ int RunProgram(int argc, char** argv) {
   FinishOpenGLDriverPreload();
   RegisterSaverSwitches();
   bool daemon = false;
-  RegisterParam("Daemon", "Starts the saver when the user has been idle for the time in Daemon Options",
+  RegisterParam("Daemon", "Starts the saver when the user has been idle for the time in Idle Watcher Options",
                 [&](const std::string&) { daemon = true; });
   bool render = false;
   std::string renderValue;
@@ -110,7 +116,11 @@ int RunProgram(int argc, char** argv) {
   }
   WindowsWillReadCommandLine = RunMode == rmExecuteSaver || RunMode == rmConfiguration;
   InitializeCommon(RunMode == rmPreview);
-  if (RunMode != rmPreview) InitializeApplication();
+  if (RunMode != rmPreview) {
+    InitializeApplication();
+    // The help and the warnings of the reading above come first, before any question.
+    ShowWaitingMessages();
+  }
   ReportDataFolderProblem();
   if (RunMode == rmNone) {
     int r = ShowMessageDialog("Select next action.", {}, 15, {"Run", "Install", "Uninstall", "Cancel"},

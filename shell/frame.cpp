@@ -19,6 +19,7 @@
 #include "saverwindow/app.h"
 #include "saverwindow/form.h"
 #include "saverwindow/menu.h"
+#include "saverwindow/runmode.h"
 #include "saverwindow/translate_widgets.h"
 #include "services/dictionary.h"
 #include "services/messages.h"
@@ -44,6 +45,22 @@ void PeriodicSave(void*) {
   Fl::repeat_timeout(1.0, PeriodicSave);
 }
 
+// A later instance whose command line the running one does not take: it says so and ends as a
+// second instance does, instead of running beside the first.
+[[noreturn]] void EndUnansweredInstance(const std::string& Reason) {
+  StartMainLog(MainLogFileName, WorkDir);
+  const std::string text = "Another instance of the program is running but does not answer (%1); this one ends.";
+  LogAdd(FormatMessageArgs(text, {Reason}), mlWarning);
+  if (!Unattended && HasDisplay()) {
+    InitializeApplication();
+    ShowMessageDialog(text, {Reason}, 30, {DlgButtonCaptions[mbOK]}, mlWarning, false);
+  } else {
+    std::fprintf(stderr, "%s\n", FormatMessageArgs(text, {Reason}).c_str());
+  }
+  StopMainLog();
+  std::exit(1);
+}
+
 bool CommandLineHasMinimized() {
   return UpperCaseAscii(ProcessCommandLine()).find("-MINIMIZED") != std::string::npos;
 }
@@ -56,9 +73,11 @@ void InitializeCommon(bool Preview) {
   if (!Preview && !AppTempDir.empty()) {
     switch (ClaimSingleInstance(AppTempDir, InstanceKeyForPath(ExeFileName), ProcessCommandLine(), instanceError)) {
       case icHandedOver: std::exit(1);
+      case icNoAnswer: EndUnansweredInstance(instanceError);
       case icFirst:
         SetHandedCommandLineHandler([](const std::string& Line) {
           if (Fl_Window* w = MainForm()) w->show();
+          ForgetCommandLineWarnings();
           ReadCommandLine(Line);
         });
         break;
@@ -95,6 +114,7 @@ void InitializeCommon(bool Preview) {
 
   TLanguageStore store{[](const std::string& D) { return MainIni->ReadString(LanguageSection, LanguageKey, D); },
                        [](const std::string& V) { MainIni->WriteString(LanguageSection, LanguageKey, V); }};
+  SetLanguageFileReader(ReadFileHead);
   dictionary = std::make_unique<TDictionary>(ShareDir + "Languages/", store);
   SetDictionary(dictionary.get());
   MainIni->RegisterRW(BindRW<&TDictionary::RWLanguage>(dictionary.get()));
@@ -103,7 +123,7 @@ void InitializeCommon(bool Preview) {
   if (!Preview) {
     if (GlobalParams[goShowSplashScreenWhenApplicationStarts].Num != 0 && !CommandLineHasMinimized()) ShowSplash();
     // Until the web base is set to the product's real address there is nothing to ask.
-    bool webBaseSet = UpdateSettings().WebBase != NormalizeWebBase(DefaultWebBase);
+    bool webBaseSet = WebBaseIsSet(UpdateSettings().WebBase);
     if (!webBaseSet) LogAdd("Automatic update check skipped: the web base is not set (Options/WebBase)", mlInformation);
     if (webBaseSet && StartAutomaticUpdateCheck(FrameUpdateChecker(), GlobalParams[goAutomaticallyCheckForUpdate].Num != 0,
                                   GlobalParams[goCheckForUpdateDaysPeriod].Num, LastUpdate, NowLocalDateTime())) {
@@ -128,7 +148,8 @@ void InitializeForm(TDForm& Form) {
   if (FirstRun && !ProgramDataFolder().Installed) ShortcutOperation(spStartMenu, saCreate);
   ReadGlobalOptionsFromSystem();
   TranslateForm(&Form);
-  if (FirstRun) ShowGlobalOptions();
+  // Nobody would answer the dialog of a saver started by the idle watcher or a daemon.
+  if (FirstRun && !Unattended) ShowGlobalOptions();
   CloseSplashWhenShownLongEnough();
 }
 

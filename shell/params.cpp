@@ -13,6 +13,18 @@ int fileIndex = -1, numberIndex = -1;
 std::function<void()> minimizeAction, exitAction;
 std::string processCommandLine;
 std::vector<std::string> deferredNames;
+// The process's command line is read again for every window: a token it was warned about once
+// is not warned about again.
+bool readingProcessLine = false;
+std::vector<std::string> warnedTokens;
+
+bool FirstWarning(const std::string& Token) {
+  if (!readingProcessLine) return true;
+  for (const std::string& t : warnedTokens)
+    if (t == Token) return false;
+  warnedTokens.push_back(Token);
+  return true;
+}
 
 // The token without quotes and prefix, as matching sees it.
 std::string MatchForm(const std::string& Token, bool* Prefixed = nullptr) {
@@ -53,6 +65,7 @@ int NumberParamIndex() { return numberIndex; }
 void ClearParams() {
   params.clear();
   fileIndex = numberIndex = -1;
+  warnedTokens.clear();
 }
 
 void RegisterParam(const std::string& Name, const std::string& Description, TParamProcedure Handler) {
@@ -68,6 +81,11 @@ void DeferParamNames(const std::vector<std::string>& Names) { deferredNames = Na
 
 void ReadCommandLine(const std::string& CommandLine, const std::vector<std::string>& OnlyNames) {
   LogAdd("Reading command line: " + CommandLine, mlInformation);
+  struct TReadingFlag {
+    bool Saved = readingProcessLine;
+    ~TReadingFlag() { readingProcessLine = Saved; }
+  } flag;
+  readingProcessLine = !processCommandLine.empty() && CommandLine == processCommandLine;
   const size_t L = CommandLine.size();
   bool inQuote = false;
   int counter = 0;
@@ -124,7 +142,7 @@ void ProcessParam(const std::string& Token) {
     struct stat st;
     if (stat(full.c_str(), &st) == 0)
       CallHandler(params[size_t(fileIndex)].Handler, t);
-    else
+    else if (FirstWarning(t))
       Warning("Command line file %1 not found.", {full});
     return;
   }
@@ -137,7 +155,7 @@ void ProcessParam(const std::string& Token) {
     for (auto& p : params) registered = registered || SameTextAscii(p.Name, n);
     if (!registered && BeginsWithName(t, n)) return;
   }
-  Warning("Illegal %1 command line parameter.", {t});
+  if (FirstWarning(Token)) Warning("Illegal %1 command line parameter.", {t});
 }
 
 std::string ParamsHelpText() {
@@ -176,5 +194,10 @@ std::string JoinCommandLine(int argc, char** argv) {
   return r;
 }
 
-void SetProcessCommandLine(const std::string& CommandLine) { processCommandLine = CommandLine; }
+void SetProcessCommandLine(const std::string& CommandLine) {
+  processCommandLine = CommandLine;
+  warnedTokens.clear();
+}
+
+void ForgetCommandLineWarnings() { warnedTokens.clear(); }
 const std::string& ProcessCommandLine() { return processCommandLine; }

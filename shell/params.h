@@ -24,6 +24,9 @@ std::string ParamsHelpText();
 // The process's command line as one string: argv joined, arguments with spaces or quotes quoted.
 std::string JoinCommandLine(int argc, char** argv);
 void SetProcessCommandLine(const std::string& CommandLine);
+// Reading the process's command line again warns only about tokens not warned about before;
+// this forgets them (a command line handed over by another instance is warned about afresh).
+void ForgetCommandLineWarnings();
 const std::string& ProcessCommandLine();
 
 struct TParamEntry {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "bitmap/dbitmap.h"
+#include "core/datetime.h"
 #include "core/programtime.h"
 #include "core/random.h"
 #include "core/strings.h"
@@ -61,7 +62,7 @@ void FromRGBA(const std::vector<uint8_t>& RGBA, int W, int H, TDBitmap& Bmp) {
 
 const char* RenderParamDescription() {
   return "Renders a saver to files: Render=<saver>[,frames=N][,size=WxH][,fps=F][,out=file.png|file.gif]"
-         "[,seed=S][,time=HH:MM:SS][,overlay=0|1][,folder=DIR (Pictures)]";
+         "[,seed=S][,date=YYYY-MM-DD][,time=HH:MM:SS][,overlay=0|1][,folder=DIR (Pictures)]";
 }
 
 bool ParseRenderRequest(const std::string& Value, TRenderRequest& R, std::string& Error) {
@@ -108,6 +109,17 @@ bool ParseRenderRequest(const std::string& Value, TRenderRequest& R, std::string
       }
       R.Width = int32_t(w);
       R.Height = int32_t(h);
+    } else if (key == "date") {
+      std::vector<std::string> d = SplitString(v, '-');
+      int64_t yy, mo, dd;
+      if (d.size() != 3 || !ReadInt(d[0], 1, 9999, yy) || !ReadInt(d[1], 1, 12, mo) ||
+          !ReadInt(d[2], 1, DaysInMonth(int32_t(yy), int32_t(mo)), dd)) {
+        Error = "Date must be YYYY-MM-DD.";
+        return false;
+      }
+      R.Year = int32_t(yy);
+      R.Month = int32_t(mo);
+      R.Day = int32_t(dd);
     } else if (key == "time") {
       std::vector<std::string> t = SplitString(v, ':');
       int64_t hh, mm, ss = 0;
@@ -116,7 +128,6 @@ bool ParseRenderRequest(const std::string& Value, TRenderRequest& R, std::string
         Error = "Time must be HH:MM or HH:MM:SS.";
         return false;
       }
-      R.FixedTime = true;
       R.Hour = int32_t(hh);
       R.Minute = int32_t(mm);
       R.Second = int32_t(ss);
@@ -166,15 +177,21 @@ int RunRender(const TRenderRequest& R) {
   SetTickSource([&] { return uint32_t(simNs / 1000000); });
   ProgramStartTick = GetTickCount();
   LockRandomSeed(true, R.Seed);
-  if (R.FixedTime) {
-    int64_t start = int64_t(R.Hour) * 3600 + R.Minute * 60 + R.Second;
-    SetClockTimeSource([&, start](int& h, int& m, int& s) {
-      int64_t t = (start + (simNs - 1000000000) / 1000000000) % 86400;
-      h = int(t / 3600);
-      m = int(t / 60 % 60);
-      s = int(t % 60);
-    });
-  }
+  // The date and time the savers and the overlay show start at the requested (or the fixed
+  // default) moment and advance with the simulated clock, so the same settings give the same
+  // frames whenever they are rendered.
+  TDateTimeParts start;
+  start.Year = R.Year;
+  start.Month = R.Month;
+  start.Day = R.Day;
+  start.Hour = R.Hour;
+  start.Minute = R.Minute;
+  start.Second = R.Second;
+  const double startDateTime = EncodeDateTime(start);
+  SetSaverDateTimeSource([&, startDateTime] {
+    // Whole milliseconds: the clock's seconds turn exactly on the frame that reaches them.
+    return startDateTime + double((simNs - 1000000000) / 1000000) / 86400000.0;
+  });
   RunMode = rmExecuteSaver;
   // The Fader shows the desktop: the screen when there is one, else a generated test picture.
   if (R.Mode == smFader) ProvideRenderDesktop(R.Width, R.Height);
@@ -232,7 +249,7 @@ int RunRender(const TRenderRequest& R) {
     window.Closing = true;
   }
   if (R.Mode == smPictures) EndPicturesRender();
-  SetClockTimeSource(nullptr);
+  SetSaverDateTimeSource(nullptr);
   SetPerformanceCounterSource(nullptr, 0);
   SetTickSource(nullptr);
   LockRandomSeed(false, 0);

@@ -14,13 +14,15 @@ struct TRenderRequest {
   int32_t Fps = 25;
   std::string Out;  // .png: numbered frames; .gif: one animated file
   uint64_t Seed = 1;
-  bool FixedTime = false;
-  int32_t Hour = 0, Minute = 0, Second = 0;
+  // The date and time of the first frame (the savers and the overlay see them advance with the
+  // simulated clock): 1 January 2000, 12:00:00 unless given.
+  int32_t Year = 2000, Month = 1, Day = 1;
+  int32_t Hour = 12, Minute = 0, Second = 0;
   bool Overlay = true;
   std::string Folder;  // the Pictures saver's picture folder (empty: the stored one)
 };
 
-// "Clock,frames=50,size=640x480,fps=25,out=frames/clock.gif,seed=1,time=12:30:45,overlay=0";
+// "Clock,frames=50,size=640x480,fps=25,out=frames/clock.gif,seed=1,date=2024-02-29,time=12:30:45,overlay=0";
 // "Pictures,folder=holiday" shows that folder;
 // the saver by caption, stored name or number. False with Error for bad text.
 bool ParseRenderRequest(const std::string& Value, TRenderRequest& Request, std::string& Error);

@@ -10,11 +10,19 @@
 #include <random>
 
 #include "core/strings.h"
+#include "options/file.h"
 #include "services/dictionary.h"
 #include "services/translate.h"
 #include "testsupport.h"
 
 namespace {
+
+// Language files are read through the program's file class, as the frame installs it; the other
+// files of this test program rely on it too.
+const bool readerInstalled = [] {
+  SetLanguageFileReader(ReadFileHead);
+  return true;
+}();
 
 // Sets LANG for one test and restores it.
 class TLang {
@@ -225,7 +233,7 @@ TEST_F(DictionaryFolder, SystemLanguageEnglishOrMissing) {
   }
 }
 
-TEST_F(DictionaryFolder, LoadsOnFirstUseSortsByTranslationAndKeepsTheTable) {
+TEST_F(DictionaryFolder, LoadsOnFirstUseAndAnotherLanguageAppliesAtOnce) {
   TLang lang("de_DE.UTF-8");
   TDictionary d(Languages());
   SetDictionary(&d);
@@ -236,8 +244,42 @@ TEST_F(DictionaryFolder, LoadsOnFirstUseSortsByTranslationAndKeepsTheTable) {
   EXPECT_EQ(Translate("&Yes"), "&Yes");  // English: unchanged, accelerator included
   d.RWLanguage(false);                   // German now
   ASSERT_EQ(d.LanguageIndex, 1);
-  // A table once loaded stays for the run: still Czech.
+  EXPECT_EQ(Translate("&Yes"), "Ja");
+  d.SetLanguageIndex(0);  // and back to Czech, from the menu
   EXPECT_EQ(Translate("&Yes"), "Ano");
+  EXPECT_EQ(d.Loaded, loYes);
+}
+
+TEST_F(DictionaryFolder, LanguageFilesAreReadThroughTheFileClass) {
+  // A file that cannot be opened is offered for a retry, naming the file, like every other file
+  // the program reads; the file class's debug lines are written.
+  struct TLines : TLogger {
+    std::vector<std::string> Lines;
+    void Add(const std::string& Line, TMessageLevel Level) override { Lines.push_back(Line); }
+    void Add(double, const std::string& Line, TMessageLevel Level) override { Add(Line, Level); }
+    bool WouldLog(TMessageLevel) const override { return true; }
+    TMessageLevel LoggingLevel() const override { return mlDebug; }
+    void SetLoggingLevel(TMessageLevel) override {}
+  } log;
+  MainLog = &log;
+  TScriptedAnswers answers({0, 1});  // Retry once, then Ignore
+  std::vector<TDictEntry> e;
+  EXPECT_FALSE(ReadLanguageFile(Dir.File("Languages/Missing.csv"), e));
+  EXPECT_TRUE(ReadLanguageFile(Languages() + "German.csv", e));
+  MainLog = nullptr;
+  ASSERT_EQ(answers.Shown.size(), 2u);
+  EXPECT_EQ(answers.Shown[0].Text.rfind("Error Code 2 - ", 0), 0u) << answers.Shown[0].Text;
+  EXPECT_EQ(answers.Shown[0].Param, std::vector<std::string>{Dir.File("Languages/Missing.csv")});
+  EXPECT_TRUE(answers.Shown[0].Retry);
+  EXPECT_EQ(e.size(), 5u);
+  bool opened = false;
+  for (const std::string& l : log.Lines) opened = opened || l == "Opening for fmReadOnly " + Languages() + "German.csv";
+  EXPECT_TRUE(opened);
+  // Without a reader nothing is read (and nothing crashes).
+  SetLanguageFileReader(nullptr);
+  EXPECT_FALSE(ReadLanguageFile(Languages() + "German.csv", e));
+  EXPECT_TRUE(e.empty());
+  SetLanguageFileReader(ReadFileHead);
 }
 
 TEST_F(DictionaryFolder, LongestTranslationFirst) {

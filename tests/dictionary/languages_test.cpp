@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -50,7 +51,11 @@ const char* const kProgramTexts[] = {
     "weeks", "day", "days", "%1, can not receive project version from %2!",
     "Unreadable project version %1 received from %2!", "You are using newer version", "that version",
     "on the web!", "New version", "is available. Your version is", "Do you want to download it?",
-    "You are using the latest version"};
+    "You are using the latest version", "Idle Watcher Options", "Idle Time", "Skip When Full Screen",
+    "Start With Session", "No web address of the program is configured. Set it as %1 in the section %2 of %3.",
+    "%1 cannot be opened: no program that opens files and web pages is installed (%2 of the package %3).",
+    "Another instance of the program is running but does not answer (%1); this one ends.",
+    "%1 already exists. Do you want to replace it?", "Screen saver host"};
 
 std::vector<std::string> ProgramTexts() {
   std::vector<std::string> t(std::begin(kProgramTexts), std::end(kProgramTexts));
@@ -118,6 +123,26 @@ TEST_F(ShippedLanguages, EveryProgramTextHasAnEntry) {
     for (const TDictEntry& x : e) keys.insert(UpperCaseAscii(x.En));
     for (const std::string& t : texts) EXPECT_TRUE(keys.count(UpperCaseAscii(t))) << name << " lacks \"" << t << "\"";
   }
+}
+
+TEST_F(ShippedLanguages, SwitchingAppliesAtOnceInEveryOrder) {
+  auto d = Open("German");
+  SetDictionary(d.get());
+  const std::map<std::string, std::string> expected = {
+      {"English", "Global Options..."}, {"Czech", "Obecné možnosti..."}, {"German", "Globale Optionen..."}};
+  auto choose = [&](const std::string& Name) {
+    for (int32_t i = -1; i < d->AvailableLanguageCount; ++i)
+      if (d->LanguageName(i) == Name) d->SetLanguageIndex(i);
+    ASSERT_EQ(d->LanguageName(d->LanguageIndex), Name);
+  };
+  for (const auto& [from, fromText] : expected)
+    for (const auto& [to, toText] : expected) {
+      if (from == to) continue;
+      choose(from);
+      EXPECT_EQ(Translate("Global Options..."), fromText) << from;
+      choose(to);
+      EXPECT_EQ(Translate("Global Options..."), toText) << from << " -> " << to;
+    }
 }
 
 TEST_F(ShippedLanguages, NoEntrySpoilsAnother) {

@@ -222,20 +222,22 @@ TEST_F(SystemFormat, MsToText) {
       {1007, 1, 9, twVariable, "0:01.007"},
       {-61000, 1, 0, twVariable, "-1:01"},
       {5000 * H, 1, 0, twVariable, "999:59:59"},
-      {D + H + M + 1001, 4, 3, twVariable, "1 day; 1:01:01.001"},
-      {8 * D, 4, 0, twVariable, "1 week; 1 day; 0:00:00"},
-      {400 * D + 3 * H, 4, 0, twVariable, "1 year; 5 weeks; 3:00:00"},
-      {2 * 365 * D + 14 * D, 4, 0, twVariable, "2 years; 2 weeks; 0:00:00"},
+      // Years, weeks and days are written every time, counts of 0 included.
+      {D + H + M + 1001, 4, 3, twVariable, "0 years; 0 weeks; 1 day; 1:01:01.001"},
+      {8 * D, 4, 0, twVariable, "0 years; 1 week; 1 day; 0:00:00"},
+      {400 * D + 3 * H, 4, 0, twVariable, "1 year; 5 weeks; 0 days; 3:00:00"},
+      {2 * 365 * D + 14 * D, 4, 0, twVariable, "2 years; 2 weeks; 0 days; 0:00:00"},
+      {0, 4, 0, twVariable, "0 years; 0 weeks; 0 days; 0:00:00"},
       {INT64_MIN, 1, 0, twVariable, "-999:59:59"},
   };
   for (auto& c : cases)
     EXPECT_EQ(MsToText(c.ms, c.type, c.dec, c.width, 0), c.text) << c.ms << " " << c.type << " " << c.dec;
 
   SetSystemNumberFormat(German());
-  EXPECT_EQ(MsToText(D + 61500, 4, -1, twVariable, 2), "1 day;0.01.01,5");
+  EXPECT_EQ(MsToText(D + 61500, 4, -1, twVariable, 2), "0 years;0 weeks;1 day;0.01.01,5");
   SetTranslator([](const std::string& s) { return s == "day" ? std::string("Tag") : s == "days" ? "Tage" : s; });
-  EXPECT_EQ(MsToText(2 * D, 4, 0, twVariable, 0), "2 Tage; 0:00:00");
-  EXPECT_EQ(MsToText(D, 4, 0, twVariable, 0), "1 Tag; 0:00:00");
+  EXPECT_EQ(MsToText(2 * D, 4, 0, twVariable, 0), "0 years; 0 weeks; 2 Tage; 0:00:00");
+  EXPECT_EQ(MsToText(D, 4, 0, twVariable, 0), "0 years; 0 weeks; 1 Tag; 0:00:00");
 }
 
 TEST(GeneralFloatText, Forms) {

@@ -282,3 +282,33 @@ TEST(FileFilters, Texts) {
   EXPECT_EQ(MakeFilters({"bmp", "png"}, {"Bitmap", "PNG"}),
             "Any (bmp, png)|*.bmp;*.png|Bitmap (*.bmp)|*.bmp|PNG (*.png)|*.png|");
 }
+
+TEST(FilePaths, FileDialogStartsInTheNearestExistingFolder) {
+  TTempDir dir;
+  dir.Write("pics/holiday/a.png", "a");
+  SetFileWorkDir(dir.Path());
+  struct Case {
+    std::string name;
+    TFileChooserKind kind;
+    std::string folder, part;
+  } cases[] = {
+      {dir.File("pics/holiday/a.png"), fckOpen, dir.File("pics/holiday/"), "a.png"},
+      {dir.File("pics/gone/deeper/b.png"), fckSave, dir.File("pics/"), "b.png"},  // the name part stays
+      {"pics/holiday/a.png", fckOpen, dir.File("pics/holiday/"), "a.png"},        // relative to the program
+      {"%PLURIX_T_PICS%/c.png", fckOpen, dir.File("pics/holiday/"), "c.png"},     // a stored short form
+      {dir.File("pics/holiday"), fckFolder, dir.File("pics/holiday/"), ""},        // a folder opens itself
+      {dir.File("pics/holiday/"), fckFolder, dir.File("pics/holiday/"), ""},
+      {dir.File("pics/none/"), fckFolder, dir.File("pics/"), ""},
+      {"/no/such/root/x.png", fckOpen, "/", "x.png"},
+      {"", fckOpen, dir.Path(), ""},  // nothing yet: the program's folder
+  };
+  setenv("PLURIX_T_PICS", dir.File("pics/holiday").c_str(), 1);
+  for (const Case& c : cases) {
+    std::string folder, part;
+    FileDialogStart(c.name, c.kind, folder, part);
+    EXPECT_EQ(folder, c.folder) << c.name;
+    EXPECT_EQ(part, c.part) << c.name;
+  }
+  unsetenv("PLURIX_T_PICS");
+  SetFileWorkDir("");
+}

@@ -56,10 +56,12 @@ TEST(OptionsGrid, NineteenOptionsFillTwoColumnsOfTenAndNine) {
   EXPECT_EQ(perColumn[0], 10);
   EXPECT_EQ(perColumn[1], 9);
   EXPECT_EQ(OptionRowRect(g, 10).Left, OptionMargin + OptionColumnWidth);
-  // The client area: the last column's reset buttons end 310 pixels into it.
+  // The client area: the last column's reset buttons end 310 pixels into it, and the margin
+  // the items keep on the left follows them on the right.
   const TOptionRowLayout last = LayoutOptionRow(vsTime, OptionRowRect(g, 18), 120, 20, 22);
   const TPoint client = OptionsClientSize(g, last.RightEnd());
-  EXPECT_EQ(client.X, OptionMargin + OptionColumnWidth + 310);
+  EXPECT_EQ(client.X, OptionMargin + OptionColumnWidth + 310 + OptionMargin);
+  EXPECT_EQ(client.X - last.ResetButton.Right, OptionRowRect(g, 0).Left);
   EXPECT_EQ(client.Y, 10 * 32 + 25 + 42 + 24);
 }
 
@@ -111,8 +113,12 @@ TEST(OptionsRow, WhichItemsEachStyleHas) {
 
 TEST(OptionsTexts, SpacedAndComponentNames) {
   EXPECT_EQ(SpacedName("AutomaticallySetCamera"), "Automatically Set Camera");
-  EXPECT_EQ(SpacedName("DisableOpenGLForFaderAndCurves"), "Disable Open GLFor Fader And Curves");
+  // An abbreviation keeps its capitals together, and the word after it is a word of its own.
+  EXPECT_EQ(SpacedName("DisableOpenGLForFaderAndCurves"), "Disable Open GL For Fader And Curves");
+  EXPECT_EQ(SpacedName("CPUUsage"), "CPU Usage");
   EXPECT_EQ(SpacedName("ViewFPS"), "View FPS");
+  EXPECT_EQ(SpacedName("TV"), "TV");
+  EXPECT_EQ(SpacedName("A"), "A");
   EXPECT_EQ(SpacedName("Fog"), "Fog");
   EXPECT_EQ(SpacedName(""), "");
   EXPECT_EQ(OptionComponentName("ShutdownMonitorTime"), "ShutdownMonitorTime");
@@ -124,16 +130,27 @@ TEST(OptionsTexts, SpacedAndComponentNames) {
 }
 
 TEST(OptionsTexts, ColourNamesAndNumbers) {
-  EXPECT_EQ(ColorToText(clRed), "clRed");
-  EXPECT_EQ(ColorToText(clBtnFace), "clBtnFace");
+  // The editor shows names a user knows; the program's own names are read as well.
+  EXPECT_EQ(ColorToText(clRed), "Red");
+  EXPECT_EQ(ColorToText(clBtnFace), "Button Face");
+  EXPECT_EQ(ColorToText(0xF0CAA6), "Sky Blue");
   EXPECT_EQ(ColorToText(0x123456), "$00123456");
   EXPECT_EQ(ColorToText(SystemColor(99)), "$80000063");
+  // Every name shown reads back as its own colour.
+  for (TColor c : {clBlack, clWhite, clBtnFace, clWindow, clWindowText, clInfoBk, clNone, clDefault, SystemColor(30)}) {
+    TColor back = 0;
+    std::string error;
+    EXPECT_TRUE(TextToColor(ColorToText(c), back, error)) << ColorToText(c);
+    EXPECT_EQ(back, c) << ColorToText(c);
+  }
   struct Case {
     const char* text;
     bool ok;
     TColor color;
   } cases[] = {
       {"clRed", true, clRed},       {"CLBTNFACE", true, clBtnFace}, {" clSkyBlue ", true, 0xF0CAA6},
+      {"Red", true, clRed},         {"button face", true, clBtnFace}, {"Sky Blue", true, 0xF0CAA6},
+      {"SkyBlue", false, 0},
       {"$00123456", true, 0x123456}, {"255", true, 255},             {"$80000005", true, clWindow},
       {"$FFFFFFFF", true, -1},       {"-1", true, -1},               {"clNoSuchColour", false, 0},
       {"$1FFFFFFFF", false, 0},      {"12 +", false, 0},
@@ -183,7 +200,7 @@ TEST(OptionsTexts, EditorTextsReadBack) {
       TParam p;
       p.Num = v;
       const std::string t = OptionValueText(tm, p);
-      EXPECT_EQ(int64_t(TextToMilliseconds(t, 0, 0, nullptr, nsIO, UINT32_MAX)), v) << t;
+      EXPECT_EQ(int64_t(ReadDurationText(t, 0, 0, UINT32_MAX, nullptr)), v) << t;
     }
   }
   SetSystemNumberFormat(saved);
@@ -191,8 +208,24 @@ TEST(OptionsTexts, EditorTextsReadBack) {
   TParam p;
   p.Num = 90000;
   EXPECT_EQ(OptionValueText(tm, p), "1:30");
+  // Below a minute the plain number of seconds carries its unit.
   p.Num = 1500;
-  EXPECT_EQ(OptionValueText(tm, p), "1.5");
+  EXPECT_EQ(OptionValueText(tm, p), "1.5 s");
+  p.Num = 10000;
+  EXPECT_EQ(OptionValueText(tm, p), "10 s");
+  // What a user types: with or without the unit; the unit only after a number.
+  struct Case {
+    const char* text;
+    int64_t ms;
+    bool complaint;
+  } cases[] = {{"10 s", 10000, false}, {"10s", 10000, false}, {"0.5 S", 500, false}, {"10", 10000, false},
+               {"1:30", 90000, false}, {" 2 s ", 2000, false}, {"s", 600000, true}, {"abs", 600000, true},
+               {"1:30 s", 90000, false}};
+  for (const Case& c : cases) {
+    TParserMessages m;
+    EXPECT_EQ(int64_t(ReadDurationText(c.text, 0, 600000, 86399999, &m)), c.ms) << c.text;
+    EXPECT_EQ(m.Count() > 0, c.complaint) << c.text;
+  }
 }
 
 TEST(OptionsTexts, DefaultTextsPerStyle) {
@@ -201,7 +234,7 @@ TEST(OptionsTexts, DefaultTextsPerStyle) {
   EXPECT_EQ(OptionDefaultText({"Co", vsCombo, {}, 3, 2, 4, "Two\tThree\tFour"}), "Three");
   EXPECT_EQ(OptionDefaultText({"Co", vsCombo, {}, 9, 2, 4, "Two\tThree\tFour"}), "");
   EXPECT_EQ(OptionDefaultText({"S", vsString, {}, 0, 0, 0, "abc"}), "abc");
-  EXPECT_EQ(OptionDefaultText({"K", vsColor, {}, clBtnFace, INT32_MIN, INT32_MAX, ""}), "clBtnFace");
+  EXPECT_EQ(OptionDefaultText({"K", vsColor, {}, clBtnFace, INT32_MIN, INT32_MAX, ""}), "Button Face");
   EXPECT_EQ(OptionDefaultText({"B", vsButton, {}, 0, 0, 0, ""}), "");
 }
 

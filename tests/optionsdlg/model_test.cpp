@@ -73,7 +73,7 @@ TEST_F(OptionsModelTest, ShowLoadsEveryEditorAndNothingDiffers) {
   EXPECT_EQ(m.Editor(oString).Text, "Plurix");
   EXPECT_EQ(m.Editor(oMemo).Text, "a\nb");
   EXPECT_EQ(m.Editor(oTime).Text, "1:30");
-  EXPECT_EQ(m.Editor(oColor).Text, "clRed");
+  EXPECT_EQ(m.Editor(oColor).Text, "Red");
   // The changed values show their reset buttons; buttons never have one.
   EXPECT_TRUE(m.Editor(oSpin).ResetVisible);
   EXPECT_TRUE(m.Editor(oCombo).ResetVisible);
@@ -93,8 +93,8 @@ TEST_F(OptionsModelTest, HintsShowTheDefaultAndTheRange) {
   EXPECT_EQ(m.Editor(oFloat).Hint, "Default: 2 [0..10]");
   EXPECT_EQ(m.Editor(oCombo).Hint, "Default: Three");
   EXPECT_EQ(m.Editor(oString).Hint, "Default: Plurix");
-  EXPECT_EQ(m.Editor(oTime).Hint, "Default: 10:00 [0..23:59:59.999]");
-  EXPECT_EQ(m.Editor(oColor).Hint, "Default: clBtnFace");
+  EXPECT_EQ(m.Editor(oTime).Hint, "Default: 10:00 [0 s..23:59:59.999]");
+  EXPECT_EQ(m.Editor(oColor).Hint, "Default: Button Face");
   EXPECT_EQ(m.Editor(oButton).Hint, "");
 }
 
@@ -130,7 +130,7 @@ TEST_F(OptionsModelTest, EditingBackToTheStoredValueDisablesApply) {
     const char* back;
   } edits[] = {
       {oSpin, "41", "40"},          {oSpin, "41", "4*10"},        {oFloat, "2.5", "2"},
-      {oString, "Plurix!", "Plurix"}, {oMemo, "a\nbc", "a\nb"},   {oTime, "10:01", "600"},
+      {oString, "Plurix!", "Plurix"}, {oMemo, "a\nbc", "a\nb"},   {oTime, "10:01", "600 s"},
       {oColor, "clRed", "clBtnFace"},  {oColor, "clRed", "$8000000F"},
   };
   for (const Edit& e : edits) {
@@ -254,7 +254,7 @@ TEST_F(OptionsModelTest, UnreadableColourIsMarkedWithTheReadersMessage) {
   EXPECT_FALSE(m.ApplyEnabled());  // counts as the default, which is the stored value
   Type(oColor, "clWhite");
   EXPECT_EQ(m.Editor(oColor).Look, elNormal);
-  EXPECT_EQ(m.Editor(oColor).Hint, "Default: clBtnFace");
+  EXPECT_EQ(m.Editor(oColor).Hint, "Default: Button Face");
 }
 
 TEST_F(OptionsModelTest, EditsWhileTheDialogFillsItselfDoNotCount) {

@@ -5,24 +5,32 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The program's headers before FLTK's: Fl_Text_Editor.H brings Xlib, whose Bool macro would
 // spoil TParam.
+#include "bitmap/dbitmap.h"
+#include "options/file.h"
 #include "options/inifile.h"
 #include "saverwindow/app.h"
+#include "saverwindow/ini_widgets.h"
 #include "saverwindow/inputdlgs.h"
 #include "saverwindow/optionsdlg.h"
 #include "savers/displayoptions.h"
+#include "shell/commonmenu.h"
+#include "shell/globaloptions.h"
 #include "testsupport.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Browser.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_File_Input.H>
 #include <FL/Fl_Input.H>
+#include <FL/Fl_Multi_Browser.H>
 #include <FL/Fl_Slider.H>
 #include <FL/Fl_Spinner.H>
 #include <FL/Fl_Text_Editor.H>
@@ -372,7 +380,7 @@ TEST_F(OptionsDlgX11, InputButtonsFillTheirEditors) {
     Click(in.ButtonOk);
   });
   Click(dlg.InputButton(3));
-  EXPECT_STREQ(static_cast<Fl_Input*>(dlg.Editor(3))->value(), "clBtnFace");
+  EXPECT_STREQ(static_cast<Fl_Input*>(dlg.Editor(3))->value(), "Button Face");
 
   Click(dlg.ButtonApply());
   EXPECT_EQ(changed, (std::vector<int32_t>{0, 1, 3}));
@@ -431,10 +439,160 @@ TEST_F(OptionsDlgX11, FileAndFolderChoosers) {
   std::string name = dir.File("a.png");
   WhenModal<Fl_Double_Window>(typeName(dir.File("b.png")), settled);
   EXPECT_TRUE(InputFileName("Texture", name));
-  EXPECT_EQ(name, dir.File("b.png"));
+  EXPECT_EQ(FullDir(name), dir.File("b.png"));
 
   std::string folder = dir.Path();
   WhenModal<Fl_Double_Window>([](Fl_Double_Window& w) { PressKey(w, FL_Escape, "\x1b"); }, settled);
   EXPECT_FALSE(InputDirectory("Select Pictures.", folder));
   EXPECT_EQ(folder, dir.Path());
 }
+
+namespace {
+// The name input of FLTK's file chooser window.
+Fl_File_Input* ChooserInput(Fl_Double_Window& W) {
+  for (int i = 0; i < W.children(); ++i) {
+    if (auto* in = dynamic_cast<Fl_File_Input*>(W.child(i))) return in;
+    if (auto* g = W.child(i)->as_group())
+      for (int k = 0; k < g->children(); ++k)
+        if (auto* in = dynamic_cast<Fl_File_Input*>(g->child(k))) return in;
+  }
+  return nullptr;
+}
+}  // namespace
+
+TEST_F(OptionsDlgX11, ExecuteDialogStartsInTheNearestFolderAndStoresTheChoiceShort) {
+  dir.Write("home/pics/b.png", "b");
+  auto settled = [] { return dynamic_cast<Fl_File_Input*>(Fl::focus()) != nullptr; };
+  // A name in folders that do not exist: the dialog opens in the nearest one that does, with
+  // the name part in its name field.
+  std::string shown;
+  WhenModal<Fl_Double_Window>(
+      [&](Fl_Double_Window& w) {
+        Fl_File_Input* input = ChooserInput(w);
+        ASSERT_NE(input, nullptr);
+        shown = input->value();
+        input->value(dir.File("home/pics/b.png").c_str());
+        PressKey(w, FL_Enter, "\r");
+      },
+      settled);
+  std::string name = dir.File("home/gone/deeper/a.png");
+  EXPECT_TRUE(ExecuteDialog({fckOpen, "Texture", MakeFilters({"png", "bmp"}, {"PNG", "BMP"})}, name));
+  EXPECT_EQ(shown, dir.File("home/a.png"));
+  // The choice is stored short: under $HOME as "%HOME%/...".
+  EXPECT_EQ(name, "%HOME%/pics/b.png");
+  EXPECT_EQ(FullDir(name), dir.File("home/pics/b.png"));
+
+  // Cancelled: the name stays.
+  WhenModal<Fl_Double_Window>([](Fl_Double_Window& w) { PressKey(w, FL_Escape, "\x1b"); }, settled);
+  EXPECT_FALSE(ExecuteDialog({fckSave, "Save Picture", ""}, name));
+  EXPECT_EQ(name, "%HOME%/pics/b.png");
+}
+
+TEST_F(OptionsDlgX11, JpegQualityIsAskedWithTheIntegerDialog) {
+  TDBitmap b;
+  b.SetSize(16, 16, clRed);
+  // A positive quality asks, starting from it; the answer is the quality written.
+  WhenModal<TfInputInteger>([](TfInputInteger& d) {
+    EXPECT_EQ(d.Caption(), "JPEG Quality");
+    EXPECT_STREQ(d.Edit->value(), "75");
+    TypeOver(d, d.Edit, "30");
+    Click(d.ButtonOk);
+  });
+  std::string name = dir.File("q30.jpg");
+  int32_t quality = 75;
+  EXPECT_TRUE(b.SaveToFileEx(name, quality));
+  EXPECT_EQ(quality, 30);
+  TDBitmap back;
+  EXPECT_TRUE(back.LoadFromFileEx(name));
+  EXPECT_EQ(back.Width(), 16);
+  // Escape cancels: nothing is written.
+  WhenModal<TfInputInteger>([](TfInputInteger& d) { PressKey(d, FL_Escape, "\x1b"); });
+  name = dir.File("cancelled.jpg");
+  quality = 90;
+  EXPECT_FALSE(b.SaveToFileEx(name, quality));
+  EXPECT_FALSE(FileExists(name));
+  // A quality of 0 or below is not asked.
+  name = dir.File("q50.jpg");
+  quality = -50;
+  EXPECT_TRUE(b.SaveToFileEx(name, quality));
+  EXPECT_EQ(quality, 50);
+}
+
+TEST_F(OptionsDlgX11, GlobalOptionsShowWhatThisSystemHas) {
+  OpenTestSettings(dir);
+  bool seen = false;
+  WhenModal<TfOptions>([&](TfOptions& dlg) {
+    seen = true;
+    EXPECT_EQ(dlg.Caption(), "Global Options");
+    EXPECT_EQ(dlg.FindComponent("QuickLaunchIcon"), nullptr);  // no quick-launch bar on Linux
+    EXPECT_NE(dlg.FindComponent("StartMenuIcon"), nullptr);
+    auto* color = dynamic_cast<Fl_Input*>(dlg.FindComponent("WindowBackgroundColor"));
+    ASSERT_NE(color, nullptr);
+    EXPECT_STREQ(color->value(), "Button Face");
+    // Every reset button lies inside the client area, with room to spare.
+    for (int i = 0; i < dlg.children(); ++i) {
+      Fl_Widget* c = dlg.child(i);
+      if (c->label() && std::string(c->label()) == "<<") EXPECT_LE(c->x() + c->w(), dlg.w() - 4) << c->x();
+    }
+    PressKey(dlg, FL_Escape, "\x1b");
+  });
+  ShowGlobalOptions();
+  EXPECT_TRUE(seen);
+  FreeMainIni();
+}
+
+// A browser measures its lines with the display's fonts, so this one needs a display.
+TEST(WidgetsX11, ListViewColumnsAndListBoxSelection) {
+  TTempDir dir;
+  TScriptedAnswers answers;
+  InitializeApplication();
+  ASSERT_TRUE(ApplicationHasDisplay());
+  auto ini = std::make_unique<TDIniFile>(dir.File("w.ini"));
+  auto Ini = [&] { return ini.get(); };
+  Fl_Window w(300, 200);
+  Fl_Browser view(0, 0, 300, 100);
+  view.column_char('\t');
+  view.add("name\tsize\tdate");
+  Fl_Multi_Browser box(0, 100, 300, 100);
+  for (const char* item : {"a.png", "b.png", "c.png", "d.png"}) box.add(item);
+  w.end();
+  TListViewColumns columns{{120, 60, 90, 0}, {0, 1, 2}};
+  box.select(2, 1);
+  box.select(4, 1);
+  RWListView("Pictures", view, columns, true, Ini());
+  RWListBox("Selection", box, true, Ini());
+  EXPECT_EQ(ini->ReadString("Pictures", "Width0", ""), "120");
+  EXPECT_EQ(ini->ReadString("Pictures", "Width2", ""), "90");
+  EXPECT_EQ(ini->ReadString("Pictures", "Index1", ""), "1");
+  EXPECT_EQ(ini->ReadString("Selection", "Index0", ""), "0");
+  EXPECT_EQ(ini->ReadString("Selection", "Index1", ""), "1");
+  EXPECT_EQ(ini->ReadString("Selection", "Index3", ""), "1");
+
+  // Read back into other state: the stored widths, order and selection return.
+  TListViewColumns other{{10, 10, 10}, {2, 1, 0}};
+  box.deselect();
+  box.select(1, 1);
+  ini->WriteString("Pictures", "Index0", "2");  // the user dragged the last column to the front
+  ini->WriteString("Pictures", "Index2", "0");
+  RWListView("Pictures", view, other, false, Ini());
+  RWListBox("Selection", box, false, Ini());
+  EXPECT_EQ(other.Widths, (std::vector<int>{120, 60, 90, 0}));
+  EXPECT_EQ(view.column_widths(), other.Widths.data());  // the browser shows them
+  EXPECT_EQ(other.Order, (std::vector<int>{2, 1, 0}));
+  for (int line = 1; line <= 4; ++line) EXPECT_EQ(box.selected(line) != 0, line == 2 || line == 4) << line;
+
+  // Stored values that make no sense are ignored: a negative width, an order with a column twice.
+  ini->WriteString("Pictures", "Width1", "-5");
+  ini->WriteString("Pictures", "Index0", "1");
+  RWListView("Pictures", view, other, false, Ini());
+  EXPECT_EQ(other.Widths[1], 60);
+  EXPECT_EQ(other.Order, (std::vector<int>{2, 1, 0}));
+  // A list that cannot be reordered stores no order; missing keys keep what is there.
+  TListViewColumns fixed{{50, 0}, {}};
+  RWListView("Fixed", view, fixed, true, Ini());
+  EXPECT_FALSE(ini->ValueExists("Fixed", "Index0"));
+  TListViewColumns fresh{{77}, {}};
+  RWListView("Nothing", view, fresh, false, Ini());
+  EXPECT_EQ(fresh.Widths, (std::vector<int>{77, 0}));
+}
+

@@ -142,6 +142,36 @@ TEST_F(PicturesSaverTest, TheSampleShowsWhenThereIsNoPicture) {
   EXPECT_EQ(t.NewInfo, "SAMPLE");
 }
 
+TEST_F(PicturesSaverTest, TheFirstRunTakesTheUsersPicturesFolderOrShowsTheSample) {
+  // No folder stored: the desktop's pictures folder ($XDG_PICTURES_DIR first) is taken.
+  const std::string mine = Folder("my pictures");
+  WriteQuarters(mine + "q.png", 64, 64);
+  Options("", 500, 2000);
+  setenv("XDG_PICTURES_DIR", mine.substr(0, mine.size() - 1).c_str(), 1);
+  TPicturesSaver& s = Start();
+  unsetenv("XDG_PICTURES_DIR");
+  EXPECT_EQ(PictureParams[doPicturesDirectory].Str, mine);
+  EXPECT_EQ(s.NewInfo, mine + "q.png");
+  window.reset();
+  FreePicturesFileList();
+  // Without it, ~/Pictures; a new account has none: the sample shows, the log says why once,
+  // and no message asks anything.
+  Options("", 500, 2000);
+  TCapturedLog log;
+  answers.Shown.clear();
+  for (int start = 0; start < 2; ++start) {
+    TPicturesSaver& t = Start();
+    EXPECT_EQ(PictureParams[doPicturesDirectory].Str, dir.File("home/Pictures/"));
+    EXPECT_EQ(t.NewInfo, "SAMPLE");
+    window.reset();
+    FreePicturesFileList();
+  }
+  int said = 0;
+  for (auto& [line, level] : log.Lines) said += line.find("does not exist; the sample picture is shown") != std::string::npos;
+  EXPECT_EQ(said, 1);
+  for (const TIgnore& r : answers.Shown) EXPECT_NE(r.MsgType, mlError) << r.Text;
+}
+
 TEST_F(PicturesSaverTest, MoveInFromEachSide) {
   WriteQuarters(pictures + "q.png", 64, 64);
   struct {

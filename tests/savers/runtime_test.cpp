@@ -11,10 +11,12 @@
 #include "core/programtime.h"
 #include "options/inifile.h"
 #include "options/paths.h"
+#include "platform/glyphfont.h"
 #include "platform/platform.h"
 #include "saverwindow/runmode.h"
 #include "savers/displayoptions.h"
 #include "savers/mainwindow.h"
+#include "savers/pictures.h"
 #include "savers/savers.h"
 #include "testsupport.h"
 
@@ -261,4 +263,46 @@ TEST_F(RuntimeTest, ClockHandsAtHalfPastTwelve) {
   EXPECT_FALSE(lit(90, 40));   // three o'clock
   EXPECT_FALSE(lit(135, 40));
   SetClockTimeSource(nullptr);
+}
+
+TEST_F(RuntimeTest, AShorterOverlayLineLeavesNothingOfALongerOneInAnySaver) {
+  for (auto o : {doViewFPS, doViewDateAndTime, doViewRunTime}) DisplayParams[o].Num = 0;
+  TGlyphFont& font = TGlyphFont::FormFont();
+  const std::string longText = "/home/someone/Pictures/a picture with a long name.jpg", shortText = "b.jpg";
+  for (int m = 0; m < SaverModeCount; ++m) {
+    if (!SaverAvailable(TSaverMode(m))) continue;
+    SCOPED_TRACE(SaverModeNames[m]);
+    TTestMain w(0);
+    w.resize(0, 0, 400, 240);
+    CreateSaver(TSaverMode(m), w);
+    auto* pictures = dynamic_cast<TPicturesSaver*>(w.Saver.get());
+    auto show = [&](const std::string& Text, std::vector<uint8_t>& Px) {
+      w.Saver->Info = Text;
+      if (pictures) pictures->NewInfo = Text;
+      ASSERT_TRUE(w.RenderFrame(Px));
+    };
+    std::vector<uint8_t> before, longer, after;
+    show(shortText, before);
+    show(shortText, before);
+    // The Pictures saver shows a settled picture: its frame is not drawn again, only the overlay.
+    if (pictures) pictures->SkipDraw = true;
+    show(shortText, before);
+    show(longText, longer);
+    const TSaver::TInfoLine wide = w.Saver->FDrawnInfo.back();
+    show(shortText, after);
+    const TSaver::TInfoLine narrow = w.Saver->FDrawnInfo.back();
+    auto silver = [](const std::vector<uint8_t>& Px, size_t i) {
+      return std::abs(Px[i] - 192) <= 8 && std::abs(Px[i + 1] - 192) <= 8 && std::abs(Px[i + 2] - 192) <= 8;
+    };
+    int shown = 0, stray = 0;
+    for (int y = wide.Y; y < wide.Y + font.TextHeight(); ++y)
+      for (int x = std::max(wide.X, 0); x < std::min(wide.X + font.TextWidth(wide.Text), 400); ++x) {
+        const size_t i = (size_t(y) * 400 + size_t(x)) * 4;
+        shown += silver(longer, i);
+        const bool inNarrow = x >= narrow.X - 1 && x <= narrow.X + font.TextWidth(narrow.Text);
+        if (!inNarrow && silver(after, i) && !silver(before, i)) ++stray;
+      }
+    EXPECT_GT(shown, 20) << "the long line was not drawn";
+    EXPECT_EQ(stray, 0) << "pixels of the long line stayed";
+  }
 }

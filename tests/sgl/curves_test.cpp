@@ -57,12 +57,20 @@ TEST(CurveFunctions, SubdivisionHalvesTheCurve) {
   }
 }
 
-TEST(CurveFunctions, MidpointColourAveragesEveryByte) {
+TEST(CurveFunctions, MidpointColourAveragesThreeBytesAndCopiesTheThird) {
   TCurvePoint m = Midpoint(CP(0, 0, 0x80402010), CP(2, 4, 0x01030507));
   EXPECT_EQ(m.X, 1);
   EXPECT_EQ(m.Y, 2);
   EXPECT_EQ(m.W, 1);
-  EXPECT_EQ(m.C.Value, 0x4021120Bu);  // (a + b) div 2 per byte, alpha too
+  EXPECT_EQ(m.C.Value, 0x2121120Bu);  // (a + b) div 2 for the first three bytes; the fourth = the third
+  // Every midpoint of a subdivision follows the rule, however many levels deep.
+  TCurvePoint p[4] = {CP(0, 0, 0xFF000000), CP(1, 1, 0x00FF0000), CP(2, 0, 0x0000FF00), CP(3, 1, 0x000000FF)};
+  TCurvePoint first[4], second[4];
+  SubdivideBezier(p, 4, first, second);
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(first[i].C.A, first[i].C.B) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(second[i].C.A, second[i].C.B) << i;
+  EXPECT_EQ(first[3].C.Value, second[0].C.Value);
+  EXPECT_EQ(second[3].C.Value, 0x000000FFu);  // the end points stay as given
 }
 
 TEST(CurveFunctions, SegmentEndsAndColours) {

@@ -108,3 +108,17 @@ TEST(JoinCommandLine, QuotesArgumentsWithSpaces) {
   const char* argv[] = {"/usr/bin/ssPlurix", "/s", "a b", ""};
   EXPECT_EQ(JoinCommandLine(4, const_cast<char**>(argv)), "/usr/bin/ssPlurix /s \"a b\" \"\"");
 }
+
+TEST_F(ParamsTest, ReadingTheProcessCommandLineAgainWarnsOnce) {
+  SetProcessCommandLine("prog /foo /s");
+  for (int window = 0; window < 3; ++window) ReadCommandLine(ProcessCommandLine());
+  EXPECT_EQ(Warnings(), std::vector<std::string>{"Illegal 'foo' command line parameter."});
+  EXPECT_EQ(calls, (std::vector<std::string>{"s=", "s=", "s="}));  // the handlers run every time
+  // Another command line is warned about in full; a handed-over one afresh.
+  ReadCommandLine("prog /bar /foo");
+  EXPECT_EQ(Warnings().size(), 3u);
+  ForgetCommandLineWarnings();
+  ReadCommandLine(ProcessCommandLine());
+  EXPECT_EQ(Warnings().size(), 4u);
+  SetProcessCommandLine("");
+}
