@@ -42,19 +42,22 @@ TEST(SaverRunX11, TwoMonitorsTwoWindowsEscapeClosesAll) {
     windows = CountWindows("640x720+0+0") + CountWindows("640x720+640+0");
   }
   EXPECT_EQ(windows, 2);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  std::string shot = dir.File("shot.png");
-  ASSERT_EQ(system(("/usr/bin/import -window root " + shot + " 2>/dev/null").c_str()), 0);
   // Both halves show a picture (the Clock's white marks and coloured hands on black; both
-  // windows keep the Clock, so neither is a black Blank with only the information lines).
+  // windows keep the Clock, so neither is a black Blank with only the information lines). A
+  // loaded machine may take a while to paint the second window: look again until both show.
+  std::string shot = dir.File("shot.png");
   std::string stats = "/usr/bin/convert " + shot +
                       " -crop 640x720+0+0 -format '%[fx:mean]' info: && echo && /usr/bin/convert " + shot +
                       " -crop 640x720+640+0 -format '%[fx:mean]' info:";
-  FILE* f = popen(stats.c_str(), "r");
   double left = 0, right = 0;
-  ASSERT_TRUE(f);
-  EXPECT_EQ(fscanf(f, "%lf %lf", &left, &right), 2);
-  pclose(f);
+  for (int i = 0; i < 40 && (left <= 0.002 || right <= 0.002); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(system(("/usr/bin/import -window root " + shot + " 2>/dev/null").c_str()), 0);
+    FILE* f = popen(stats.c_str(), "r");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(fscanf(f, "%lf %lf", &left, &right), 2);
+    pclose(f);
+  }
   EXPECT_GT(left, 0.002);
   EXPECT_GT(right, 0.002);
   EXPECT_LT(left, 0.5);  // mostly black, not a blank white or grey window

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "testsupport.h"
 // Xlib last: its macros (None, Bool, Status) clash with names in gtest and in our headers.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -25,6 +26,8 @@ std::vector<uint32_t> Read(Display* D, Window W, int Width, int Height) {
 }  // namespace
 
 TEST(WindowPixelsX11, SentAndSharedPicturesLandPixelForPixel) {
+  // A server of its own: another test's window on a shared server could cover this one.
+  TPrivateXServer server;
   Display* d = XOpenDisplay(nullptr);
   ASSERT_NE(d, nullptr) << "needs a display (run under Xvfb)";
   Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 200, 150, 0, 0, 0x000000);
