@@ -164,7 +164,8 @@ bool TFile::Open(const std::string& FileName, TFileMode Mode, uint32_t Flags) {
   FBuffer.assign(size_t(FBufferSize), 0);
   std::string full = FullDir(FileName);
   bool protectedWrite = FProtection && (Mode == fmRewrite || Mode == fmReadAndWrite);
-  mode_t createMode = 0666;
+  // A new file takes what the umask allows; a rewrite keeps the mode the file has.
+  mode_t createMode = 0666 & ~mode_t(CurrentUmask());
   if (protectedWrite) {
     FTarget = ResolveTarget(full);
     struct stat st;
@@ -203,6 +204,7 @@ bool TFile::Open(const std::string& FileName, TFileMode Mode, uint32_t Flags) {
       return false;
     }
   }
+  if (FSharing == fsOwnerWritesOnly) createMode &= ~mode_t(S_IWGRP | S_IWOTH);
   if (protectedWrite) {
     fchmod(FHandle, createMode);
     if (Mode == fmReadAndWrite) {
@@ -218,7 +220,11 @@ bool TFile::Open(const std::string& FileName, TFileMode Mode, uint32_t Flags) {
     }
   }
   struct stat st;
-  int64_t size = fstat(FHandle, &st) == 0 ? int64_t(st.st_size) : 0;
+  const bool haveStat = fstat(FHandle, &st) == 0;
+  if (haveStat && !protectedWrite && Mode != fmReadOnly && FSharing == fsOwnerWritesOnly &&
+      (st.st_mode & (S_IWGRP | S_IWOTH)))
+    fchmod(FHandle, st.st_mode & 07777 & ~mode_t(S_IWGRP | S_IWOTH));
+  int64_t size = haveStat ? int64_t(st.st_size) : 0;
   FFileSize = size;
   bool noMark = (Flags & 0xFF) == ffNoMark;
   switch (Mode) {

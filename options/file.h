@@ -25,6 +25,11 @@ inline constexpr uint32_t FILE_FLAG_SEQUENTIAL_SCAN = 0x08000000;
 inline constexpr uint32_t FILE_FLAG_NO_BUFFERING = 0x20000000;
 inline constexpr uint32_t ffNoMark = 8;
 
+// Who may write a file the program creates. Files that carry commands or settings (the settings
+// file, the usage list, autostart entries, XScreenSaver's list) are only ever writable by their
+// owner, whatever the umask says.
+enum TFileSharing : uint8_t { fsFollowUmask, fsOwnerWritesOnly };
+
 // Successful block transfers of all files, kept for the run statistics.
 struct TFileCounters {
   uint32_t ReadCount = 0;
@@ -82,6 +87,7 @@ class TFile {
   int64_t FBufferSize = 131072;
   // Off for files whose failures nobody should be asked about (the log itself).
   bool FReportErrors = true;
+  TFileSharing FSharing = fsFollowUmask;
 
  private:
   bool LoadWindow(int64_t Pos);
@@ -112,7 +118,7 @@ bool ReadFileToBytes(const std::string& FileName, std::string& Bytes);  // every
 // At most MaxBytes from the start of the file, marks included; Longer tells whether more follow.
 bool ReadFileHead(const std::string& FileName, size_t MaxBytes, std::string& Bytes, bool& Longer);
 bool WriteStringToFile(const std::string& FileName, const std::string& Text, bool Append = false,
-                       TFileCharset Charset = fcUTF8);
+                       TFileCharset Charset = fcUTF8, TFileSharing Sharing = fsFollowUmask);
 
 bool CopyFile(const std::string& Source, const std::string& Dest, bool FailIfExists = false);
 bool MoveFile(const std::string& Source, const std::string& Dest);

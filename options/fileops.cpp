@@ -103,7 +103,8 @@ static bool SameContent(const std::string& FileName, const std::string& Bytes) {
   return same;
 }
 
-bool WriteStringToFile(const std::string& FileName, const std::string& Text, bool Append, TFileCharset Charset) {
+bool WriteStringToFile(const std::string& FileName, const std::string& Text, bool Append, TFileCharset Charset,
+                       TFileSharing Sharing) {
   if (Charset != fcAnsi && Charset != fcUTF8) {
     Warning("Unsupported charset.");
     return false;
@@ -112,6 +113,7 @@ bool WriteStringToFile(const std::string& FileName, const std::string& Text, boo
   if (!Append && SameContent(FileName, Text)) return true;
   TFile f;
   f.FCharset = Charset;
+  f.FSharing = Sharing;
   if (!f.Open(FileName, Append ? fmAppend : fmRewrite)) return false;
   bool ok = f.WriteNoConversion(Text);
   return f.Close() && ok;

@@ -138,7 +138,7 @@ bool TDIniFile::SaveToFile(const std::string& FileName) {
     FFileSaved = false;
     return false;
   }
-  const bool ok = WriteStringToFile(FileName, Text(), false, fcUTF8);
+  const bool ok = WriteStringToFile(FileName, Text(), false, fcUTF8, fsOwnerWritesOnly);
   FFileSaved = ok;
   if (ok && FileName == FFileName) UpdateWatchedFileTime(this);
   return ok;

@@ -36,6 +36,8 @@ std::string XdgUserDir(const std::string& Kind);
 // ---- Environment ---------------------------------------------------------------------------------
 std::vector<std::pair<std::string, std::string>> EnvironmentList();
 std::string GetEnv(const std::string& Name);
+// The process's file-creation mask, read without changing it.
+unsigned CurrentUmask();
 
 // ---- Errors ------------------------------------------------------------------------------------
 int LastErrorCode();                          // errno

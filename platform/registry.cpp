@@ -198,9 +198,20 @@ void MirrorRun(const std::string& Name, const std::string* Command) {
   std::string dir = ConfigHome() + "autostart";
   mkdir(ConfigHome().c_str(), 0700);
   mkdir(dir.c_str(), 0700);
-  std::ofstream f(file, std::ios::binary | std::ios::trunc);
-  f << "[Desktop Entry]\nType=Application\nName=" << Name << "\nExec=" << ReplaceAll(*Command, "\\", "\\\\")
-    << "\nX-GNOME-Autostart-enabled=true\n";
+  std::string data = "[Desktop Entry]\nType=Application\nName=" + Name + "\nExec=" +
+                     ReplaceAll(*Command, "\\", "\\\\") + "\nX-GNOME-Autostart-enabled=true\n";
+  // The session runs this entry's command: nobody but the owner may write it, and a link planted
+  // at its place is replaced, never followed.
+  mode_t mode = 0666 & ~mode_t(CurrentUmask());
+  struct stat st;
+  if (lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
+  mode &= ~mode_t(S_IWGRP | S_IWOTH);
+  std::string tmp = file + ".tmp" + std::to_string(getpid());
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  bool ok = fchmod(fd, mode) == 0 && write(fd, data.data(), data.size()) == ssize_t(data.size());
+  ok = close(fd) == 0 && ok;
+  if (!ok || rename(tmp.c_str(), file.c_str()) != 0) unlink(tmp.c_str());
 }
 
 bool IsRunKey(TRegRoot Root, const std::string& Key) {

@@ -1,6 +1,7 @@
 // Environment, error texts, clocks and dynamic libraries.
 #include <dlfcn.h>
 #include <malloc.h>
+#include <sys/stat.h>
 #include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
@@ -153,6 +154,22 @@ int64_t MillisecondsSinceProcessStart() {
   long tick = sysconf(_SC_CLK_TCK);
   int64_t nowMs = int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
   return nowMs - int64_t(start * 1000 / uint64_t(tick > 0 ? tick : 100));
+}
+
+unsigned CurrentUmask() {
+  // The kernel shows the mask in the status file; setting and restoring it would race with
+  // other threads creating files.
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(f);
+    if (found) return mask & 0777;
+  }
+  mode_t old = umask(022);
+  umask(old);
+  return unsigned(old) & 0777;
 }
 
 void KeepFrameSizedMemory() {

@@ -191,6 +191,7 @@ void TFileList::SaveDatabase() {
   if (Storage != lsFiles || FDatabaseFileName.empty()) return;
   UnwatchFile(this);
   TFile f;
+  f.FSharing = fsOwnerWritesOnly;
   if (f.Open(FDatabaseFileName, fmRewrite)) {
     f.Write(DatabaseText());
     f.Close();

@@ -1,9 +1,12 @@
 // Animated GIF writing with giflib and libimagequant.
 #include "shell/animgif.h"
 
+#include <fcntl.h>
 #include <gif_lib.h>
 #include <libimagequant.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 TAnimatedGif::~TAnimatedGif() {
@@ -13,8 +16,16 @@ TAnimatedGif::~TAnimatedGif() {
 
 bool TAnimatedGif::Open(const std::string& FileName, int Width, int Height, std::string& Error) {
   int err = 0;
-  GifFileType* f = EGifOpenFileName(FileName.c_str(), false, &err);
+  // giflib would create the file readable by its owner alone; pictures follow the umask as the
+  // PNG frames do.
+  int fd = open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    Error = std::strerror(errno);
+    return false;
+  }
+  GifFileType* f = EGifOpenFileHandle(fd, &err);
   if (!f) {
+    close(fd);
     Error = GifErrorString(err) ? GifErrorString(err) : "cannot create the file";
     return false;
   }

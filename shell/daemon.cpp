@@ -60,7 +60,7 @@ void WriteAutostart(bool On) {
                     "[Desktop Entry]\nType=Application\nName=" + std::string(ProductName) +
                         " idle watcher\nComment=Starts " + ProductName + " when the computer is idle\nExec=\"" +
                         exe + "\" -Daemon\nTerminal=false\nX-GNOME-Autostart-enabled=true\n",
-                    false, fcAnsi);
+                    false, fcAnsi, fsOwnerWritesOnly);
 }
 
 // The saver as a child process; its exit is collected by SaverAlive.

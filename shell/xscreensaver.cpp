@@ -400,7 +400,7 @@ void EditPreferences(const std::string& Prefs, const std::function<TProgramListE
     if (RemoveWhenNew && e.Text == NewFileWithoutEntry()) {
       if (DeleteFileEx(Prefs))
         LogAdd("XScreenSaver: " + Prefs + " removed (it held the system's default list and the program)", mlInformation);
-    } else if (WriteStringToFile(Prefs, e.Text, false, fcAnsi)) {
+    } else if (WriteStringToFile(Prefs, e.Text, false, fcAnsi, fsOwnerWritesOnly)) {
       LogAdd("XScreenSaver: " + Done + " " + Prefs, mlInformation);
     }
   }
@@ -414,7 +414,8 @@ bool AddEntry(const std::string& Command) {
     return false;
   }
   if (!FileExists(prefs)) {
-    if (WriteStringToFile(prefs, NewProgramListFile(SystemDefaults(), ProductName, Command), false, fcAnsi))
+    if (WriteStringToFile(prefs, NewProgramListFile(SystemDefaults(), ProductName, Command), false, fcAnsi,
+                          fsOwnerWritesOnly))
       LogAdd("XScreenSaver: " + prefs + " written with the program in its list", mlInformation);
   } else {
     EditPreferences(
