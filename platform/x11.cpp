@@ -291,6 +291,54 @@ bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, 
   });
 }
 
+bool KeepWindowAbove(TWindowHandle Window) {
+  Display* d = Dpy();
+  if (!d || !Window) return false;
+  const ::Window root = DefaultRootWindow(d);
+  const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+  const Atom above = XInternAtom(d, "_NET_WM_STATE_ABOVE", False);
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  bool managed = false;
+  return Trapped([&] {
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, root, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && count == 1)
+      managed = true;
+    if (data) XFree(data);
+    if (managed) {
+      // A shown window asks its window manager (EWMH): add the state "above".
+      XEvent ev{};
+      ev.xclient.type = ClientMessage;
+      ev.xclient.window = Window;
+      ev.xclient.message_type = state;
+      ev.xclient.format = 32;
+      ev.xclient.data.l[0] = 1;  // add
+      ev.xclient.data.l[1] = long(above);
+      ev.xclient.data.l[3] = 1;  // from an application
+      XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    } else {
+      // Nobody manages the stacking: the state is recorded on the window (once) for a manager
+      // that starts later, and the window goes on top now.
+      bool recorded = false;
+      data = nullptr;
+      if (XGetWindowProperty(d, Window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+              Success &&
+          data && format == 32)
+        for (unsigned long i = 0; i < count; ++i) recorded = recorded || reinterpret_cast<Atom*>(data)[i] == above;
+      if (data) XFree(data);
+      if (!recorded)
+        XChangeProperty(d, Window, state, XA_ATOM, 32, PropModeAppend,
+                        reinterpret_cast<const unsigned char*>(&above), 1);
+      XRaiseWindow(d, Window);
+    }
+    XFlush(d);
+  });
+}
+
 void ProcessPendingEvents() {
   Display* d = Dpy();
   if (!d) return;
