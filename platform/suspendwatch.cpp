@@ -98,7 +98,9 @@ void Watch() {
     if (poll(fds, 2, timeout) < 0 && errno != EINTR) break;
     if (fds[1].revents) break;
   }
-  sd_bus_flush_close_unref(bus);
+  // Not flushed: a bus that never answered would hold the thread (and the program's end) until
+  // sd-bus gives up on it.
+  sd_bus_close_unref(bus);
 }
 }  // namespace
 
