@@ -154,6 +154,7 @@ void DisableSystemKeys(bool Disable) {
 
 bool VerifyPassword(TfMain& Window) {
   if (RunMode != rmExecuteSaver) return true;
+  UpdateProgramTime(0);
   LastActivity = ProgramTime;
   if (MonitorOff) ShutdownMonitor(false);
   SetCursorVisible(true);
@@ -434,6 +435,8 @@ void TfMain::FormResize() {
 }
 
 void TfMain::MouseDown(int Button, int X, int Y) {
+  // The clock stands still while the ticks do (monitors off, Pause): read it now.
+  UpdateProgramTime(0);
   LastActivity = ProgramTime;
   if (MonitorOff) ShutdownMonitor(false);
   SetCursorVisible(true);
@@ -448,6 +451,7 @@ void TfMain::MouseDown(int Button, int X, int Y) {
 }
 
 void TfMain::MouseMove(int X, int Y) {
+  UpdateProgramTime(0);
   const bool moved = X != LX || Y != LY;
   if (moved) {
     SetCursorVisible(true);

@@ -92,8 +92,7 @@ TEST_F(RunModeInput, SecondPressOfADoubleClickIsAPressFirst) {
   w.Saver = std::move(saver);
   ShutdownMonitor(true);
   const uint32_t before = LastActivity;
-  tick += 5000;
-  UpdateProgramTime(0);
+  tick += 5000;  // no tick has read the clock since: the press reads it itself
   Send(w, FL_PUSH, FL_Button + FL_LEFT_MOUSE);
   Send(w, FL_RELEASE, FL_Button + FL_LEFT_MOUSE);
   EXPECT_EQ(s->DoubleClicks, 0);
