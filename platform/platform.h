@@ -115,7 +115,7 @@ int MonitorIndexAt(int X, int Y);
 // True when the window is in the full-screen state or covers the whole screen.
 bool WindowIsFullScreen(TWindowHandle Window);
 // Keeps a shown window above every other: the state "above" through the window manager where
-// one runs (EWMH), else the window is raised and the state recorded on it.
+// one runs (EWMH), else the window is raised.
 bool KeepWindowAbove(TWindowHandle Window);
 void ProcessPendingEvents();
 // The keys held down now, read in one request to the X server (one bit per key code).

@@ -321,18 +321,9 @@ bool KeepWindowAbove(TWindowHandle Window) {
       ev.xclient.data.l[3] = 1;  // from an application
       XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
     } else {
-      // Nobody manages the stacking: the state is recorded on the window (once) for a manager
-      // that starts later, and the window goes on top now.
-      bool recorded = false;
-      data = nullptr;
-      if (XGetWindowProperty(d, Window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
-              Success &&
-          data && format == 32)
-        for (unsigned long i = 0; i < count; ++i) recorded = recorded || reinterpret_cast<Atom*>(data)[i] == above;
-      if (data) XFree(data);
-      if (!recorded)
-        XChangeProperty(d, Window, state, XA_ATOM, 32, PropModeAppend,
-                        reinterpret_cast<const unsigned char*>(&above), 1);
+      // Nobody manages the stacking: the window goes on top now. (No state is written on it:
+      // FLTK reads the state back and would take a list without "full screen" for the window
+      // leaving full screen.)
       XRaiseWindow(d, Window);
     }
     XFlush(d);

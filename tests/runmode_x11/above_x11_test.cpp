@@ -1,5 +1,5 @@
 // The saver window stays on top: under a window manager it is full screen and in the state
-// "above"; with none, the state is recorded on it for one that starts later.
+// "above".
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -21,24 +21,17 @@ std::string Command(const std::string& Cmd) {
 }  // namespace
 
 TEST(AboveX11, SaverWindowStaysOnTop) {
-  const bool haveWm = std::system("command -v openbox >/dev/null 2>&1") == 0;
-  for (bool wm : {false, true}) {
-    if (wm && !haveWm) {
-      ADD_FAILURE() << "openbox is not installed (scripts/install-deps.sh installs it)";
-      continue;
-    }
-    SCOPED_TRACE(wm ? "under openbox" : "without a window manager");
+  ASSERT_EQ(std::system("command -v openbox >/dev/null 2>&1"), 0)
+      << "openbox is not installed (scripts/install-deps.sh installs it)";
+  {
     TTempDir dir;
     TPrivateXServer x;
     dir.Write("home/.config/Plurix/PlurixSaver/PlurixSaver.ini",
               "[Global Options]\r\nShowSplashScreenWhenApplicationStarts=0\r\n");
-    int manager = -1;
-    if (wm) {
-      manager = SpawnProgramPath("openbox", {"--sm-disable"});
-      EXPECT_TRUE(WaitFor([] { return Command("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
-                                      std::string::npos; },
-                          20));
-    }
+    const int manager = SpawnProgramPath("openbox", {"--sm-disable"});
+    EXPECT_TRUE(WaitFor([] { return Command("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
+                                    std::string::npos; },
+                        20));
     int pid = SpawnProgram({"/s"}, dir.File("out.txt"));
     std::string id;
     ASSERT_TRUE(WaitFor([&] {
@@ -50,7 +43,7 @@ TEST(AboveX11, SaverWindowStaysOnTop) {
     EXPECT_TRUE(WaitFor([&] {
       state = Command("xprop -id " + id + " _NET_WM_STATE");
       return state.find("_NET_WM_STATE_ABOVE") != std::string::npos &&
-             (!wm || state.find("_NET_WM_STATE_FULLSCREEN") != std::string::npos);
+             state.find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
     }, 20)) << state;
     XdoTool("mousemove 600 300 key Escape");
     int rc = WaitProgram(pid, 30);
