@@ -116,6 +116,9 @@ TWindowHandle RootWindowHandle();
 int MonitorIndexAt(int X, int Y);
 // True when the window is in the full-screen state or covers the whole screen.
 bool WindowIsFullScreen(TWindowHandle Window);
+// Keeps a shown window above every other: the state "above" through the window manager where
+// one runs (EWMH), else the window is raised.
+bool KeepWindowAbove(TWindowHandle Window);
 void ProcessPendingEvents();
 // The keys held down now, read in one request to the X server (one bit per key code).
 struct TKeyboardState {
@@ -150,6 +153,23 @@ bool CaptureScreen(TRect& Rect, const std::function<bool(int Width, int Height)>
 // beside the process's own teardown.
 void StartOpenGLDriverPreload(bool Headless = false);
 void FinishOpenGLDriverPreload();
+
+// ---- The system's suspend notice ------------------------------------------------------------------
+// Starts watching for the system going to sleep (logind's PrepareForSleep on the system bus, at
+// DBUS_SYSTEM_BUS_ADDRESS when that is set) on a thread of its own. False when not even the
+// notice pipe could be made.
+bool StartSuspendWatch();
+// Readable when a notice came: the system is going to sleep, or the watch has given up.
+int SuspendNoticeFd();
+struct TSuspendNotice {
+  bool Sleep = false;     // the system is going to sleep
+  bool Watching = false;  // the bus has taken the watch (it passes logind's notice on now)
+  std::string Problem;    // why the watch gave up (no bus, a refused or broken connection)
+};
+// Empties the notice pipe and tells what came.
+TSuspendNotice ReadSuspendNotice();
+// Ends the watch and waits for its thread.
+void StopSuspendWatch();
 
 // ---- Fonts ---------------------------------------------------------------------------------------
 // The desktop's sans-serif family (DejaVu Sans on a fresh Debian) and its font file.

@@ -291,6 +291,45 @@ bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, 
   });
 }
 
+bool KeepWindowAbove(TWindowHandle Window) {
+  Display* d = Dpy();
+  if (!d || !Window) return false;
+  const ::Window root = DefaultRootWindow(d);
+  const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+  const Atom above = XInternAtom(d, "_NET_WM_STATE_ABOVE", False);
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  bool managed = false;
+  return Trapped([&] {
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, root, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && count == 1)
+      managed = true;
+    if (data) XFree(data);
+    if (managed) {
+      // A shown window asks its window manager (EWMH): add the state "above".
+      XEvent ev{};
+      ev.xclient.type = ClientMessage;
+      ev.xclient.window = Window;
+      ev.xclient.message_type = state;
+      ev.xclient.format = 32;
+      ev.xclient.data.l[0] = 1;  // add
+      ev.xclient.data.l[1] = long(above);
+      ev.xclient.data.l[3] = 1;  // from an application
+      XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    } else {
+      // Nobody manages the stacking: the window goes on top now. (No state is written on it:
+      // FLTK reads the state back and would take a list without "full screen" for the window
+      // leaving full screen.)
+      XRaiseWindow(d, Window);
+    }
+    XFlush(d);
+  });
+}
+
 void ProcessPendingEvents() {
   Display* d = Dpy();
   if (!d) return;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 #include "core/exceptions.h"
@@ -21,6 +22,7 @@
 #include "services/translate.h"
 
 bool MonitorOff = false;
+bool MonitorBlack = false;
 bool CursorVisible = true;
 uint32_t CursorShownAt = 0;
 uint32_t LastActivity = 0;
@@ -39,12 +41,27 @@ int lockedWindows = 0;
 
 bool On(TDisplayOption o) { return DisplayParams[o].Num != 0; }
 
+// Shared by the windows of a multi-monitor run: the pointer moves from one into another.
+TPointerAnchor pointerAnchor;
+
 std::string WindowName(int Index) { return Index == 0 ? std::string("fMain") : "fMain_" + std::to_string(Index); }
 
 int MonitorCount() { return ApplicationHasDisplay() ? std::max(1, Fl::screen_count()) : 1; }
 }  // namespace
 
 std::vector<TfMain*> AllSaverWindows() { return windows; }
+
+bool TPointerAnchor::MovedAway(int PointerX, int PointerY) {
+  if (!Set) {
+    Set = true;
+    X = PointerX;
+    Y = PointerY;
+    return false;
+  }
+  return std::abs(PointerX - X) > Distance || std::abs(PointerY - Y) > Distance;
+}
+
+bool SaverEndsOnInput() { return EndOnInput && RunMode == rmExecuteSaver; }
 void SetDisplayOptionsDialog(std::function<void(TfMain&)> Show) { optionsDialog = std::move(Show); }
 
 namespace {
@@ -92,10 +109,27 @@ bool CaptureDesktopBitmap() {
   return true;
 }
 
+namespace {
+void SetMonitorBlack(bool Black) {
+  if (Black == MonitorBlack) return;
+  MonitorBlack = Black;
+  for (TfMain* w : windows) w->RepaintWhole();
+}
+}  // namespace
+
 void ShutdownMonitor(bool Off) {
   MonitorOff = Off;
   for (TfMain* w : windows) w->DTimer.SetEnabled(!Off);
-  if (!SetMonitorPower(!Off)) LogAdd(std::string("Monitor power ") + (Off ? "off" : "on") + ": no DPMS", mlDebug);
+  const bool powered = SetMonitorPower(!Off);
+  if (!powered && Off && !MonitorBlack)
+    LogAdd("Monitor power off: no DPMS, the saver windows show black", mlDebug);
+  SetMonitorBlack(Off && !powered);
+}
+
+void SystemWakesMonitors() {
+  if (!MonitorBlack) return;
+  SetMonitorBlack(false);
+  for (TfMain* w : windows) w->DTimer.SetEnabled(true);
 }
 
 void SetCursorVisible(bool Visible) {
@@ -120,6 +154,7 @@ void DisableSystemKeys(bool Disable) {
 
 bool VerifyPassword(TfMain& Window) {
   if (RunMode != rmExecuteSaver) return true;
+  UpdateProgramTime(0);
   LastActivity = ProgramTime;
   if (MonitorOff) ShutdownMonitor(false);
   SetCursorVisible(true);
@@ -150,7 +185,10 @@ TfMain::~TfMain() {
   windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
   // The picture list is shared by the windows: the last one frees it (the Pictures savers have
   // saved it already).
-  if (windows.empty()) FreePicturesFileList();
+  if (windows.empty()) {
+    FreePicturesFileList();
+    MonitorBlack = false;  // nothing is left to show black
+  }
   for (auto& w : SaverWindows)
     if (w == this) w = nullptr;
 }
@@ -268,6 +306,7 @@ void TfMain::Restart() {
   if (!Saver) return;
   Saver->Initialize();
   Saver->SetCamera();
+  RepaintWhole();
 }
 
 void TfMain::DisplayOptionChanged(int OptionIndex) {
@@ -293,8 +332,14 @@ void TfMain::DisplayOptionChanged(int OptionIndex) {
   }
 }
 
+void TfMain::ButtonPress(int Button, int X, int Y, bool DoubleClick) {
+  MouseDown(Button, X, Y);
+  if (DoubleClick && Button == FL_LEFT_MOUSE && Saver) Saver->DoubleClick();
+}
+
 bool TfMain::IsActiveForm() const {
   if (!ApplicationHasDisplay()) return false;
+  if (FKeyboardHere) return true;
   for (Fl_Widget* w = Fl::focus(); w; w = w->parent())
     if (w == this) return true;
   return false;
@@ -321,6 +366,9 @@ void TfMain::DTimerTimer() {
     f = int(KeyPressed('f', held)) - int(KeyPressed('s', held));
     s = int(KeyPressed('d', held)) - int(KeyPressed('e', held));
     r = int(KeyPressed('c', held)) - int(KeyPressed(' ', held));
+  } else {
+    // Keys pressed while another window had the keyboard are not this window's camera keys.
+    std::fill(std::begin(FKeysSeen), std::end(FKeysSeen), false);
   }
   if (Saver) {
     double a = Saver->UserAngleXZ, k = 4 * e;
@@ -348,6 +396,13 @@ void TfMain::DTimerTimer() {
 }
 
 bool TfMain::KeepsBackBuffer() { return Saver && Saver->StillPicture(); }
+
+bool TfMain::PaintsBlack() { return MonitorBlack && RunMode == rmExecuteSaver; }
+
+void TfMain::RepaintWhole() {
+  FPainted = false;
+  Invalidate();
+}
 
 void TfMain::UpdateClientScreenRect() {
   ClientScreenRect = {x(), y(), x() + w(), y() + h()};
@@ -380,6 +435,8 @@ void TfMain::FormResize() {
 }
 
 void TfMain::MouseDown(int Button, int X, int Y) {
+  // The clock stands still while the ticks do (monitors off, Pause): read it now.
+  UpdateProgramTime(0);
   LastActivity = ProgramTime;
   if (MonitorOff) ShutdownMonitor(false);
   SetCursorVisible(true);
@@ -394,12 +451,15 @@ void TfMain::MouseDown(int Button, int X, int Y) {
 }
 
 void TfMain::MouseMove(int X, int Y) {
-  if (X != LX || Y != LY) {
+  UpdateProgramTime(0);
+  const bool moved = X != LX || Y != LY;
+  if (moved) {
     SetCursorVisible(true);
     LX = X;
     LY = Y;
   }
   if (MonitorOff && On(doShutdownMonitorOnMouseMove)) ShutdownMonitor(true);
+  else if (moved) SystemWakesMonitors();
   if (MouseLeft && Saver) {
     Saver->UserAngleXZ += float((X - MouseX) * 0.002);
     Saver->UserAngleY -= float((Y - MouseY) * 0.002);
@@ -413,7 +473,11 @@ void TfMain::KeyDown(int Key) {
   if (Key == FL_Escape) {
     CloseWindow();
   } else if (Key == FL_Pause) {
-    DTimer.SetEnabled(!DTimer.Enabled());
+    // Black monitors come on with the key (the animation then runs, as Pause asks).
+    if (MonitorBlack)
+      SystemWakesMonitors();
+    else
+      DTimer.SetEnabled(!DTimer.Enabled());
   } else if (MonitorOff) {
     ShutdownMonitor(true);
   }
@@ -454,31 +518,65 @@ bool TfMain::CloseWindow() {
   return true;
 }
 
-int TfMain::FormEvent(int Event) {
+void TfMain::show() {
+  TDForm::show();
+  // The saver stays in front of every other window (a notice or a chat window popping up).
+  if (RunMode == rmExecuteSaver && ApplicationHasDisplay() && shown()) {
+    KeepWindowAbove(WindowHandleOf(this));
+  }
+  // The pointer's place when the saver appears, before any event of it arrives.
+  if (SaverEndsOnInput() && !pointerAnchor.Set && ApplicationHasDisplay() && shown()) {
+    int x = 0, y = 0;
+    Fl::get_mouse(x, y);
+    pointerAnchor.MovedAway(x, y);
+  }
+}
+
+bool TfMain::InputEndsSaver(int Event) {
   switch (Event) {
     case FL_PUSH:
-      if (Fl::event_clicks() && Fl::event_button() == FL_LEFT_MOUSE) {
-        if (Saver) Saver->DoubleClick();
-        return 1;
-      }
-      MouseDown(Fl::event_button(), Fl::event_x(), Fl::event_y());
+    case FL_MOUSEWHEEL:
+    case FL_KEYDOWN:
+    case FL_SHORTCUT: return true;
+    case FL_ENTER:
+    case FL_MOVE:
+    case FL_DRAG: return pointerAnchor.MovedAway(Fl::event_x_root(), Fl::event_y_root());
+    default: return false;
+  }
+}
+
+int TfMain::FormEvent(int Event) {
+  if (SaverEndsOnInput() && InputEndsSaver(Event)) {
+    LogAdd("Input ends the saver", mlDebug);
+    CloseWindow();
+    return 1;
+  }
+  switch (Event) {
+    case FL_PUSH:
+      // The second press of a double-click is a press as well: activity, the monitors, the
+      // mouse look; then the saver's double-click.
+      ButtonPress(Fl::event_button(), Fl::event_x(), Fl::event_y(), Fl::event_clicks() != 0);
       return 1;
     case FL_RELEASE: MouseLeft = false; return 1;
     case FL_MOVE:
     case FL_DRAG: MouseMove(Fl::event_x(), Fl::event_y()); return 1;
     case FL_ENTER: return 1;
     case FL_FOCUS: TDIdleTimer::SetApplicationActive(true); return 1;
-    case FL_UNFOCUS: TDIdleTimer::SetApplicationActive(false); return 1;
+    case FL_UNFOCUS:
+      FKeyboardHere = false;
+      TDIdleTimer::SetApplicationActive(false);
+      return 1;
     case FL_KEYDOWN:
     case FL_SHORTCUT:
+      // Keys come as shortcuts when no widget of the window has the focus (no window manager
+      // gave it): they are this window's keys all the same, unless a dialog of the program is up.
+      if (Event == FL_SHORTCUT && Fl::modal() && Fl::modal() != this) return 0;
       if (PopupMenu1.HandleShortcut(Fl::event_key(), Fl::event_state()) ||
           Actions.HandleShortcut(Fl::event_key(), Fl::event_state()))
         return 1;
-      if (Event == FL_KEYDOWN || Fl::event_key() == FL_Escape || Fl::event_key() == FL_Pause) {
-        KeyDown(Fl::event_key());
-        return 1;
-      }
-      return 0;
+      FKeyboardHere = true;
+      KeyDown(Fl::event_key());
+      return 1;
     default: return 0;
   }
 }

@@ -45,9 +45,14 @@ class TfMain : public TDForm {
   void PopupMenu1Popup();
   // Mouse and key input as the window receives them (tests call them directly).
   void MouseDown(int Button, int X, int Y);
+  // A button pressed over the window; DoubleClick for the second press of a double-click.
+  void ButtonPress(int Button, int X, int Y, bool DoubleClick);
   void MouseMove(int X, int Y);
   void KeyDown(int Key);
   TMenuItem* FormMenu() override { return &PopupMenu1; }
+  void show() override;
+  // Its picture is to be painted whole at the next paint (it was black, or another saver came).
+  void RepaintWhole();
   // Whether this window is the active form (keyboard camera, cursor hiding).
   virtual bool IsActiveForm() const;
 
@@ -55,10 +60,13 @@ class TfMain : public TDForm {
   void FormPaint() override;
   // The Blank picture and others that stay keep their frame between paints.
   bool KeepsBackBuffer() override;
+  bool PaintsBlack() override;
   void FormResize() override;
   int FormEvent(int Event) override;
 
  private:
+  // With a saver that ends on input: whether this event is input that ends it.
+  bool InputEndsSaver(int Event);
   void BuildMenu();
   void FormCreate();
   int FMonitor = -1;
@@ -66,13 +74,32 @@ class TfMain : public TDForm {
   // Pressed since the last tick (a key event seen) or held down now.
   bool KeyPressed(int Key, const TKeyboardState& Held);
   bool FKeysSeen[256] = {};
+  // A key came to this window since it last lost the focus (keys reach a window without a
+  // focused widget, where no window manager hands out focus).
+  bool FKeyboardHere = false;
   bool FFirstFrameLogged = false;
   // The last paint completed: when the saver's frame is unchanged since, a tick need not paint.
   bool FPainted = false;
 };
 
+// Where the pointer was when a saver that ends on input appeared (screen coordinates), and
+// whether it has since moved more than a few pixels from there: a tablet's or a remote
+// session's jitter of a pixel or two is not the user coming back.
+struct TPointerAnchor {
+  static constexpr int Distance = 3;  // a move counts when it goes further than this either way
+  bool Set = false;
+  int X = 0, Y = 0;
+  // The first position seen sets the anchor (false); later ones are compared with it.
+  bool MovedAway(int PointerX, int PointerY);
+};
+// True in run mode when the saver ends on the first input (EndOnInput).
+bool SaverEndsOnInput();
+
 // Unit state shared by every saver window.
 extern bool MonitorOff;
+// The saver windows show black instead of their pictures and do not draw: the monitors are off
+// where the display cannot power them down (no DPMS: Xvfb, XWayland, many remote sessions).
+extern bool MonitorBlack;
 extern bool CursorVisible;
 extern uint32_t CursorShownAt;
 extern uint32_t LastActivity;
@@ -94,7 +121,12 @@ inline constexpr int SystemMajorVersion = 6;
 // Tick count when the program started (the overlay's run time).
 extern uint32_t ProgramStartTick;
 
+// Monitor power: DPMS where the display has it, else every saver window black (MonitorBlack).
 void ShutdownMonitor(bool Off);
+// Input that would wake monitors powered down by the display itself (a pointer move the window
+// lets through, Pause) brings the pictures back where they were only painted black; the
+// animation goes on, and the count-down stays over until a button press restarts it.
+void SystemWakesMonitors();
 void SetCursorVisible(bool Visible);
 void DisableSystemKeys(bool Disable);
 bool VerifyPassword(TfMain& Window);

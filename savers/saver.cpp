@@ -215,7 +215,7 @@ std::vector<TSaver::TInfoLine> TSaver::InfoLines() {
     if (t.LagCount2 > 0)
       fps += " (" + std::to_string(t.LagCount2) + " " + Translate("Lag") + (t.LagCount2 == 1 ? "" : "s") + ")";
     lines.push_back({fps, 8, 8});
-    lines.push_back({Translate("CPU Usage (%):") + " " + NumToText(int64_t(TimerCPUUsage), 1, 2), 8, 8 + th + 8});
+    lines.push_back({Translate("CPU Usage (%):") + " " + NumToText(int64_t(ProcessCPUUsage), 1, 2), 8, 8 + th + 8});
   }
   return lines;
 }
@@ -318,4 +318,7 @@ void CreateSaver(TSaverMode Mode, TfMain& Window) {
   Window.SaverMode = Mode;
   Window.Saver->Initialize();
   Window.Saver->SetCamera();
+  // The new saver's first picture shows at the next paint, also where no tick repaints
+  // (configuration mode).
+  Window.RepaintWhole();
 }

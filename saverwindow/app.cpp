@@ -1,6 +1,7 @@
 // Application object: display, main window, event loop and the message dialog hook.
 #include "saverwindow/app.h"
 
+#include <cctype>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,9 @@ void InitializeApplication() {
   }
   icon = std::make_unique<Fl_RGB_Image>(iconPixels.data(), 32, 32, 4);
   Fl_Window::default_icon(icon.get());
+  // Task bars and window managers know the program's windows by this class ("ssPlurix",
+  // "SsPlurix" as FLTK writes the pair).
+  Fl_Window::default_xclass(ProgramClassName);
   // With nobody at the keyboard no dialog may wait for an answer: messages are logged and
   // printed instead.
   if (!HasMessagePresenter() && !Unattended) SetMessagePresenter(ShowMessageHistoryDialog);
@@ -64,7 +68,31 @@ void InitializeApplication() {
 
 bool ApplicationHasDisplay() { return display; }
 
+const char* const ProgramClassName = "ssPlurix";
+
 void SetMainForm(Fl_Window* Window) { mainForm = Window; }
+
+void SetWindowIdentity(Fl_Window* Window) {
+  if (!display || !Window || !Window->shown() || Window->parent()) return;
+  const ::Window xid = fl_xid(Window);
+  const std::string title = Window->label() ? Window->label() : "";
+  XStoreName(fl_display, xid, title.c_str());
+  XChangeProperty(fl_display, xid, XInternAtom(fl_display, "_NET_WM_NAME", False),
+                  XInternAtom(fl_display, "UTF8_STRING", False), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
+  // The pair FLTK writes for a managed window: the name, and the class with a capital.
+  std::string name = ProgramClassName, cls = name;
+  cls[0] = char(std::toupper(static_cast<unsigned char>(cls[0])));
+  XClassHint hint{name.data(), cls.data()};
+  XSetClassHint(fl_display, xid, &hint);
+  XFlush(fl_display);
+}
+
+uint64_t WindowHandleOf(Fl_Window* Window) {
+  if (!display || !Window || !Window->shown()) return 0;
+  XSync(fl_display, False);
+  return uint64_t(fl_xid(Window));
+}
 Fl_Window* MainForm() { return mainForm; }
 
 void RunApplicationLoop() {

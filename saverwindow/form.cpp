@@ -177,6 +177,7 @@ void TDForm::show() {
   if (!ApplicationHasDisplay()) return;
   if (!shown()) FitIntoWorkArea();
   Fl_Double_Window::show();
+  SetWindowIdentity(this);
   if (FGLView) FGLView->show();
   SizeHandling();
 }
@@ -324,6 +325,17 @@ void BlitLine(void* data, int x, int y, int w, uchar* buf) {
 
 void TDForm::Paint() {
   bool gl = IsOpenGLBackground(FBackground);
+  if (PaintsBlack()) {
+    if (gl && (FGLView || MakeCurrent())) {
+      glPushAttrib(GL_COLOR_BUFFER_BIT);  // the owner's clear colour stays
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glPopAttrib();
+    } else if (ApplicationHasDisplay() && shown() && Fl_Window::current() == this) {
+      fl_rectf(0, 0, w(), h(), FL_BLACK);
+    }
+    return;
+  }
   if (FBackground == baUser || FBackground == baOpenGLBitmap) FormPaint();
   if (FBackground == baUser || FBackground == baStandard || FBackground == baGradient) {
     UpdateBitmap(false);

@@ -101,6 +101,8 @@ class TDForm : public Fl_Double_Window {
   // the OpenGL window is then presented by copying its back buffer, which keeps the frame there
   // for repainting parts of it.
   virtual bool KeepsBackBuffer() { return false; }
+  // While true the form paints black and nothing else (its owner's picture is not drawn).
+  virtual bool PaintsBlack() { return false; }
   void draw() override;
   int handle(int Event) override;
 

@@ -5,3 +5,4 @@ TRunMode RunMode = rmNone;
 TWindowHandle PreviewWindow = 0;
 TWindowHandle PreviousForeground = 0;
 bool Unattended = false;
+bool EndOnInput = false;

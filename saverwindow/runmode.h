@@ -16,3 +16,9 @@ extern TWindowHandle PreviousForeground;
 extern bool Unattended;
 // The environment variable through which the idle watcher tells its saver so.
 inline constexpr const char* UnattendedEnvironmentName = "PLURIX_SAVER_UNATTENDED";
+// True when the saver ends on the first input (a key, a button, a pointer move of more than a
+// few pixels) as Escape ends it: the idle watcher's saver with its "End On Input" check on. A
+// saver started by hand ends only on Escape.
+extern bool EndOnInput;
+// The environment variable through which the idle watcher asks for that ("1").
+inline constexpr const char* EndOnInputEnvironmentName = "PLURIX_SAVER_END_ON_INPUT";

@@ -10,6 +10,7 @@
 #include "services/messages.h"
 
 int64_t TimerCPUUsage = 0;
+int64_t ProcessCPUUsage = 0;
 
 namespace {
 std::vector<TDTimer*> timers;
@@ -19,6 +20,8 @@ std::function<void()> wakeHook;
 int64_t NowTime = 0;
 int64_t NextTimerDue = INT64_MAX;
 int64_t LastIdleEnd = 0, IdleSleep = 0, IdleWork = 0, IdleWork2 = 0, IdleSleep2 = 0;
+// Where the process's processor time stood when the current measuring window began.
+int64_t WindowStartCPU = -1;
 }  // namespace
 
 std::vector<TDTimer*>& TDIdleTimer::Timers() { return timers; }
@@ -38,6 +41,7 @@ TDTimer::TDTimer() {
   if (!idleExists) {
     idleExists = true;
     LastIdleEnd = PerformanceCounter();
+    WindowStartCPU = ProcessCPUTime();
   }
   timers.push_back(this);
   TimLeave = PerformanceCounter();
@@ -212,8 +216,12 @@ int32_t TDIdleTimer::IdlePass() {
   IdleWork = t1 - t0;
   IdleWork2 += IdleWork;
   IdleSleep2 += IdleSleep;
+  if (WindowStartCPU < 0) WindowStartCPU = ProcessCPUTime();
   if (IdleWork2 + IdleSleep2 >= f) {
     TimerCPUUsage = RoundDiv(1000 * IdleWork2, IdleWork2 + IdleSleep2);
+    const int64_t cpu = ProcessCPUTime();
+    ProcessCPUUsage = std::max<int64_t>(0, RoundDiv(1000 * (cpu - WindowStartCPU), IdleWork2 + IdleSleep2));
+    WindowStartCPU = cpu;
     IdleWork2 = IdleSleep2 = 0;
   }
   if (NextTimerDue == INT64_MAX) return -1;

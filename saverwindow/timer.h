@@ -93,3 +93,8 @@ class TDIdleTimer {
 
 // Share of wall time spent in all timer handlers over the last second, in thousandths.
 extern int64_t TimerCPUUsage;
+// The process's own processor time (every thread, the OpenGL driver's included) as a share of
+// the wall time over the same window, in thousandths of one core. Unlike TimerCPUUsage it
+// counts work done outside the timer handlers too: the hack's off-screen frames, a driver's
+// threads.
+extern int64_t ProcessCPUUsage;

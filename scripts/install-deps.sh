@@ -9,9 +9,9 @@ packages=(
   libjpeg-dev libpng-dev zlib1g-dev libgif-dev libtiff-dev libimagequant-dev
   libcurl4-openssl-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libcanberra-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libcairo2-dev libswscale-dev
-  libmuparser-dev libinih-dev
+  libmuparser-dev libinih-dev libsystemd-dev
   xvfb xauth x11-xserver-utils x11-utils xdotool imagemagick python3 ca-certificates
-  xscreensaver procps util-linux
+  xscreensaver procps util-linux dbus-daemon dbus-bin openbox
   lintian desktop-file-utils appstream man-db
 )
 missing=()

@@ -30,11 +30,13 @@ TOption DaemonOptions[DaemonOptionCount] = {
     {"", vsTime, {}, 600000, 1000, 86399999, ""},
     {"", vsCheck, {}, 1, 0, 1, ""},
     {"", vsCheck, {}, 0, 0, 1, ""},
+    {"", vsCheck, {}, 1, 0, 1, ""},
 };
 TParam DaemonParams[DaemonOptionCount];
 
 namespace {
-constexpr const char* kNames[DaemonOptionCount] = {"dmIdleTime", "dmSkipWhenFullScreen", "dmStartWithSession"};
+constexpr const char* kNames[DaemonOptionCount] = {"dmIdleTime", "dmSkipWhenFullScreen", "dmStartWithSession",
+                                                   "dmEndOnInput"};
 constexpr TEnumTypeInfo kTypeInfo = {"TDaemonOption", kNames, DaemonOptionCount};
 bool initialized = false;
 
@@ -70,12 +72,11 @@ bool StartChild() {
   std::string exe = ExeFileName;
   std::string s = "/s";
   char* argv[] = {exe.data(), s.data(), nullptr};
-  // Nobody is at the keyboard when the saver starts: it must not open a dialog.
-  std::string mark = std::string(UnattendedEnvironmentName) + "=1";
-  std::vector<char*> env{mark.data()};
-  const size_t markLength = std::strlen(UnattendedEnvironmentName) + 1;
-  for (char** e = environ; e && *e; ++e)
-    if (std::strncmp(*e, mark.c_str(), markLength) != 0) env.push_back(*e);
+  std::vector<std::string> inherited;
+  for (char** e = environ; e && *e; ++e) inherited.emplace_back(*e);
+  std::vector<std::string> marked = SaverEnvironment(inherited, DaemonParams[dmEndOnInput].Num != 0);
+  std::vector<char*> env;
+  for (std::string& e : marked) env.push_back(e.data());
   env.push_back(nullptr);
   pid_t pid = -1;
   if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, env.data()) != 0) return false;
@@ -99,6 +100,26 @@ int64_t FileTime(const std::string& Name) {
   return stat(Name.c_str(), &st) == 0 ? int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : -1;
 }
 }  // namespace
+
+std::vector<std::string> SaverEnvironment(const std::vector<std::string>& Inherited, bool EndOnInput) {
+  // Nobody is at the keyboard when the saver starts: it must not open a dialog.
+  std::vector<std::string> env{std::string(UnattendedEnvironmentName) + "=1",
+                               std::string(EndOnInputEnvironmentName) + (EndOnInput ? "=1" : "=0")};
+  auto marked = [](const std::string& E, const char* Name) {
+    const size_t n = std::strlen(Name);
+    return E.size() > n && E.compare(0, n, Name) == 0 && E[n] == '=';
+  };
+  for (const std::string& e : Inherited)
+    if (!marked(e, UnattendedEnvironmentName) && !marked(e, EndOnInputEnvironmentName)) env.push_back(e);
+  return env;
+}
+
+bool EndSaverOnUserInput() {
+  if (DaemonParams[dmEndOnInput].Num == 0 || child <= 0) return false;
+  // A saver that has just ended is collected by ChildAlive; the signal does it no harm meanwhile.
+  LogAdd("Idle watcher: input ends the saver", mlInformation);
+  return kill(child, SIGTERM) == 0;
+}
 
 std::string DaemonAutostartFile() {
   std::string config = GetEnv("XDG_CONFIG_HOME");

@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "options/optiontables.h"
 
-enum TDaemonOption : uint8_t { dmIdleTime, dmSkipWhenFullScreen, dmStartWithSession };
-inline constexpr int32_t DaemonOptionCount = 3;
+enum TDaemonOption : uint8_t { dmIdleTime, dmSkipWhenFullScreen, dmStartWithSession, dmEndOnInput };
+inline constexpr int32_t DaemonOptionCount = 4;
 // The settings file keeps the section name it always had; the user sees the caption.
 inline constexpr const char* DaemonOptionsSection = "Daemon Options";
 inline constexpr const char* DaemonOptionsCaption = "Idle Watcher Options";
@@ -51,6 +52,16 @@ class TIdleWatcher {
   bool FHaveLast = false;
   int64_t FLastIdle = 0, FLastTime = 0;
 };
+
+// The user is back (the idle source saw input again): with "End On Input" on, the saver the
+// watcher started is ended as Escape ends it (it is sent SIGTERM, closes its windows and saves
+// its settings) and the watcher goes back to waiting. True when a saver was ended. On X11 the
+// saver window itself watches the input, where a pointer's jitter of a pixel or two can be told
+// from a move; an idle source that only reports "active again" (Wayland) calls this.
+bool EndSaverOnUserInput();
+// The environment the saver is started with: the caller's, with the marks that say nobody is at
+// the keyboard and whether the saver ends on input (any inherited values of those replaced).
+std::vector<std::string> SaverEnvironment(const std::vector<std::string>& Inherited, bool EndOnInput);
 
 // The "Daemon" run mode: returns the exit code (1 with a message when it cannot run).
 int RunDaemon();

@@ -56,6 +56,8 @@ int RunProgram(int argc, char** argv) {
   const char* envWindow = std::getenv("XSCREENSAVER_WINDOW");
   const char* unattended = std::getenv(UnattendedEnvironmentName);
   Unattended = unattended && std::string(unattended) == "1";
+  const char* endOnInput = std::getenv(EndOnInputEnvironmentName);
+  EndOnInput = endOnInput && std::string(endOnInput) == "1";
   THackRequest hack = ScanHackArguments(args, envWindow ? envWindow : "");
   std::vector<char*> rest{argc > 0 ? argv[0] : nullptr};
   for (std::string& a : hack.Rest) rest.push_back(a.data());

@@ -1,7 +1,10 @@
 // Preview loop: 40 ms steps of the bouncing icon drawn into the given X window.
 #include "shell/preview.h"
 
+#include <string>
+
 #include "core/appicon.h"
+#include "services/messages.h"
 
 TPreviewBounce::TPreviewBounce(int32_t WindowWidth, int32_t WindowHeight)
     : W(WindowWidth + 1), H(WindowHeight + 1), X(W / 2 - 16), Y(H / 2 - 16) {
@@ -34,11 +37,19 @@ void DrawPreviewFrame(const TPreviewBounce& B, const std::vector<uint32_t>& Icon
   }
 }
 
-void RunPreview(TWindowHandle Window) {
+void RunPreview(TWindowHandle Window, uint32_t WaitMs) {
   if (!Window) return;
-  // Wait for the window to be shown; a window that does not exist (or vanished) ends the wait.
+  // The window may not exist yet, or not be shown yet (the settings dialog creates it and shows
+  // it later): wait for it, but not for ever, so that a wrong id leaves no process behind.
+  const int64_t start = PerformanceCounter();
   while (!IsWindowVisible(Window)) {
-    if (!WindowExists(Window)) return;
+    if ((PerformanceCounter() - start) * 1000 / PerformanceFrequency() >= int64_t(WaitMs)) {
+      LogAdd("The preview window " + std::to_string(Window) + " did not " +
+                 (WindowExists(Window) ? "become visible" : "appear") + " within " + std::to_string(WaitMs / 1000) +
+                 " seconds; the preview ends.",
+             mlWarning);
+      return;
+    }
     ProcessPendingEvents();
     SleepMs(40);
   }

@@ -1,4 +1,5 @@
-// The live preview: the application icon bouncing inside a window the system gives.
+// The preview: the program's icon bouncing inside a window the system gives (a sign that the
+// saver is there, not a picture of a saver).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -16,5 +17,6 @@ struct TPreviewBounce {
 // Draws the W × H picture of one step: black with the icon at (X, Y). Rows top-down, 0x00RRGGBB.
 void DrawPreviewFrame(const TPreviewBounce& B, const std::vector<uint32_t>& Icon, std::vector<uint32_t>& Pixels);
 
-// Runs the preview in Window until it disappears; returns at once for window 0.
-void RunPreview(TWindowHandle Window);
+// Runs the preview in Window until it disappears; returns at once for window 0. A window that
+// is not visible yet is waited for up to WaitMs; then a warning is logged and it returns.
+void RunPreview(TWindowHandle Window, uint32_t WaitMs = 10000);

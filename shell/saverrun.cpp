@@ -30,6 +30,22 @@ void SignalArrived(int, void*) {
   TerminateApplication();
 }
 
+// The system is going to sleep: the saver windows close as Escape closes them. A watch that
+// gave up says why once, at debug level.
+void SuspendNoticeArrived(int, void*) {
+  static bool problemLogged = false;
+  const TSuspendNotice notice = ReadSuspendNotice();
+  if (notice.Watching) LogAdd("Suspend notice: watched on the system bus", mlDebug);
+  if (!notice.Problem.empty() && !problemLogged) {
+    problemLogged = true;
+    LogAdd("Suspend notice: " + notice.Problem, mlDebug);
+  }
+  if (!notice.Sleep) return;
+  LogAdd("The system is going to sleep: the saver closes", mlInformation);
+  if (SaverWindows[0]) SaverWindows[0]->CloseWindow();
+  for (TfMain* w : AllSaverWindows()) w->CloseWindow();
+}
+
 void InstallSignals() {
   static bool watched = false;
   if (watched || !InstallStopSignals()) return;
@@ -71,7 +87,13 @@ void RunSaverWindows() {
     w->show();
     created.push_back(std::move(w));
   }
+  const bool watchSuspend = RunMode == rmExecuteSaver && StartSuspendWatch();
+  if (watchSuspend) Fl::add_fd(SuspendNoticeFd(), FL_READ, SuspendNoticeArrived);
   RunApplicationLoop();
+  if (watchSuspend) {
+    Fl::remove_fd(SuspendNoticeFd());
+    StopSuspendWatch();
+  }
   SetMainForm(nullptr);
   created.clear();
 }

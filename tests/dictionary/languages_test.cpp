@@ -52,7 +52,7 @@ const char* const kProgramTexts[] = {
     "Unreadable project version %1 received from %2!", "You are using newer version", "that version",
     "on the web!", "New version", "is available. Your version is", "Do you want to download it?",
     "You are using the latest version", "Idle Watcher Options", "Idle Time", "Skip When Full Screen",
-    "Start With Session", "No web address of the program is configured. Set it as %1 in the section %2 of %3.",
+    "Start With Session", "End On Input", "No web address of the program is configured. Set it as %1 in the section %2 of %3.",
     "%1 cannot be opened: no program that opens files and web pages is installed (%2 of the package %3).",
     "Another instance of the program is running but does not answer (%1); this one ends.",
     "%1 already exists. Do you want to replace it?", "Screen saver host"};

@@ -152,6 +152,11 @@ TEST_F(RuntimeTest, OverlayLinesFollowTheOptions) {
   EXPECT_TRUE(texts().empty());
   DisplayParams[doViewFPS].Num = -1;
   EXPECT_EQ(texts(), (std::vector<std::string>{"Frame Rate (Hz):", "CPU Usage (%):"}));
+  // The processor line is the whole process's share, not only the timer handlers'.
+  ProcessCPUUsage = 123;
+  TimerCPUUsage = 7;
+  const std::string cpu = w.Saver->InfoLines()[1].Text;  // "12.3", with the locale's separator
+  EXPECT_TRUE(cpu.find(" 12") != std::string::npos && cpu.back() == '3') << cpu;
   DisplayParams[doViewFPS].Num = 0;
   DisplayParams[doViewRunTime].Num = 1;
   DisplayParams[doShutdownMonitorTime].Num = 0;

@@ -2,6 +2,7 @@
 // idle watcher's decisions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -276,4 +277,27 @@ TEST(IdleWatcher, StartsOnceWhenIdleAndWaitsForActivity) {
   // The idle time cannot be read: -1.
   running = false;
   EXPECT_EQ(w.Poll(), -1);
+}
+
+TEST(IdleWatcher, SaverEnvironmentCarriesTheMarksOnce) {
+  const std::vector<std::string> inherited{"HOME=/h", "PLURIX_SAVER_UNATTENDED=0", "PLURIX_SAVER_END_ON_INPUT=1",
+                                           "PLURIX_SAVER_END_ON_INPUTX=keep", "DISPLAY=:5"};
+  for (bool end : {true, false}) {
+    std::vector<std::string> env = SaverEnvironment(inherited, end);
+    auto count = [&](const std::string& Prefix) {
+      return std::count_if(env.begin(), env.end(), [&](const std::string& e) { return e.rfind(Prefix, 0) == 0; });
+    };
+    EXPECT_EQ(count("PLURIX_SAVER_UNATTENDED="), 1);
+    EXPECT_EQ(count("PLURIX_SAVER_END_ON_INPUT="), 1);
+    EXPECT_NE(std::find(env.begin(), env.end(), "PLURIX_SAVER_UNATTENDED=1"), env.end());
+    EXPECT_NE(std::find(env.begin(), env.end(), end ? "PLURIX_SAVER_END_ON_INPUT=1" : "PLURIX_SAVER_END_ON_INPUT=0"),
+              env.end());
+    for (const char* kept : {"HOME=/h", "PLURIX_SAVER_END_ON_INPUTX=keep", "DISPLAY=:5"})
+      EXPECT_NE(std::find(env.begin(), env.end(), kept), env.end()) << kept;
+  }
+  // The option is on unless the settings say otherwise, and ending needs a saver to end.
+  ReadDaemonOptions();
+  EXPECT_NE(DaemonParams[dmEndOnInput].Num, 0);
+  EXPECT_EQ(DaemonOptions[dmEndOnInput].Name, "EndOnInput");
+  EXPECT_FALSE(EndSaverOnUserInput());
 }

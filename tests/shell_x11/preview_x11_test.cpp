@@ -8,8 +8,12 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "services/messages.h"
+#include "shell/preview.h"
 #include "testsupport.h"
 
 extern char** environ;
@@ -64,5 +68,71 @@ TEST(PreviewX11, DrawsIntoTheGivenWindowUntilItCloses) {
 TEST(PreviewX11, WithoutWindowEndsAtOnce) {
   TTempDir dir;
   EXPECT_EQ(RunProgramWith({"/p"}), 0);
-  EXPECT_EQ(RunProgramWith({"/p", "999999"}), 0);  // no such window
+}
+
+namespace {
+struct TCaptureLog : TLogger {
+  std::vector<std::string> Lines;
+  void Add(const std::string& Line, TMessageLevel) override { Lines.push_back(Line); }
+  void Add(double, const std::string& Line, TMessageLevel) override { Lines.push_back(Line); }
+  bool WouldLog(TMessageLevel) const override { return true; }
+  TMessageLevel LoggingLevel() const override { return mlDebug; }
+  void SetLoggingLevel(TMessageLevel) override {}
+};
+
+int Drawn(Display* D, Window W) {
+  XImage* img = XGetImage(D, W, 0, 0, 152, 112, AllPlanes, ZPixmap);
+  if (!img) return -1;
+  int n = 0;
+  for (int y = 0; y < 112; ++y)
+    for (int x = 0; x < 152; ++x) n += (XGetPixel(img, x, y) & 0xFFFFFF) != 0x123456;
+  XDestroyImage(img);
+  return n;
+}
+}  // namespace
+
+// The settings dialog may give the window before it shows it: the preview waits for it, but
+// only so long, and says why it ended.
+TEST(PreviewX11, WaitsForTheWindowButNotForEver) {
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr) << "needs a display (run under Xvfb)";
+  TCaptureLog log;
+  AttachMainLog(&log);
+  // A window that never appears, and one that exists but is never shown.
+  Window hidden = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 152, 112, 0, 0, 0x123456);
+  XSync(d, False);
+  for (TWindowHandle w : {TWindowHandle(0x1ffffff0), TWindowHandle(hidden)}) {
+    auto start = std::chrono::steady_clock::now();
+    RunPreview(w, 400);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+    ASSERT_FALSE(log.Lines.empty());
+    EXPECT_NE(log.Lines.back().find("The preview window " + std::to_string(w) + " did not"), std::string::npos)
+        << log.Lines.back();
+  }
+  // Shown half a second late: the icon is drawn, and the preview ends with the window.
+  std::thread dialog([&] {
+    Display* own = XOpenDisplay(nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    XMapWindow(own, hidden);
+    XSync(own, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    XDestroyWindow(own, hidden);
+    XSync(own, False);
+    XCloseDisplay(own);
+  });
+  const size_t lines = log.Lines.size();
+  int drawn = 0;
+  std::thread look([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    Display* own = XOpenDisplay(nullptr);
+    drawn = Drawn(own, hidden);
+    XCloseDisplay(own);
+  });
+  RunPreview(hidden, 10000);
+  dialog.join();
+  look.join();
+  EXPECT_GT(drawn, 152 * 112 / 2);
+  EXPECT_EQ(log.Lines.size(), lines) << log.Lines.back();
+  AttachMainLog(nullptr);
+  XCloseDisplay(d);
 }
