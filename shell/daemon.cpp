@@ -1,5 +1,6 @@
-// The idle watcher: a loop that reads the X server's idle time, starts "/s" as a child process
-// and waits for it, until the session ends (SIGTERM, SIGHUP or the X server going away).
+// The idle watcher: a loop that follows the user's idle time (the X server's, or in a Wayland
+// session the compositor's notifications), starts "/s" as a child process and waits for it, until
+// the session ends (SIGTERM, SIGHUP or the X server going away).
 #include "shell/daemon.h"
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/version.h"
@@ -22,6 +24,7 @@
 #include "platform/platform.h"
 #include "saverwindow/runmode.h"
 #include "services/messages.h"
+#include "shell/idlesource.h"
 #include "shell/stopsignals.h"
 
 extern char** environ;
@@ -37,6 +40,7 @@ namespace {
 constexpr const char* kNames[DaemonOptionCount] = {"dmIdleTime", "dmSkipWhenFullScreen", "dmStartWithSession"};
 constexpr TEnumTypeInfo kTypeInfo = {"TDaemonOption", kNames, DaemonOptionCount};
 bool initialized = false;
+bool endOnInput = true;
 
 int Fail(const std::string& Text) {
   LogAdd(Text, mlError);
@@ -94,6 +98,13 @@ bool ChildAlive() {
   return false;
 }
 
+// Ends the saver the watcher started; it is collected by ChildAlive once it has closed.
+void EndWatchedSaver(const std::string& Why) {
+  if (child <= 0) return;
+  LogAdd("Idle watcher: " + Why + "; the saver ends", mlInformation);
+  kill(child, SIGTERM);
+}
+
 int64_t FileTime(const std::string& Name) {
   struct stat st;
   return stat(Name.c_str(), &st) == 0 ? int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : -1;
@@ -116,10 +127,13 @@ void ReadDaemonOptions(TDIniFile* Ini) {
   if (!Ini) return;
   try {
     RWOptions(DaemonOptions, DaemonOptionCount, DaemonParams, *Ini, DaemonOptionsSection, false);
+    endOnInput = Ini->ReadBool(DaemonOptionsSection, "EndOnInput", true);
   } catch (const std::exception& e) {
     LogException(e);
   }
 }
+
+bool DaemonEndOnInput() { return endOnInput; }
 
 void DaemonOptionChanged(int32_t Index) {
   if (MainIni) RWOptions(DaemonOptions, DaemonOptionCount, DaemonParams, *MainIni, DaemonOptionsSection, true);
@@ -155,8 +169,6 @@ int32_t TIdleWatcher::Poll() {
 
 int RunDaemon() {
   if (!HasDisplay()) return Fail("The idle watcher needs an X display (DISPLAY is not set or cannot be opened).");
-  if (!HasScreenSaverExtension())
-    return Fail("The X server has no screen-saver extension: the idle time cannot be read.");
   std::string lockName = AppTempDir + "Daemon.lock";
   int lock = open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) {
@@ -167,11 +179,28 @@ int RunDaemon() {
     close(lock);
     return Fail("The stop signals could not be set up.");
   }
-  TIdleWatcher watcher({[](uint32_t& Ms) { return UserIdleTime(Ms); },
+  // The user came back while the saver ran: with End On Input it ends at once, whether or not
+  // its windows saw the input.
+  auto resumed = [] {
+    if (DaemonEndOnInput() && ChildAlive()) EndWatchedSaver("the user is back");
+  };
+  auto warn = [](const std::string& Text) { LogAdd(Text, mlWarning); };
+  std::unique_ptr<TIdleSource> source = OpenIdleSource(resumed, warn);
+  // A source that failed gives way to the X server's idle time; false when that cannot be read.
+  auto fallBack = [&](const std::string& Why) {
+    warn("Idle watcher: " + Why + ". " + X11FallbackWarning);
+    source = NewX11IdleSource();
+    return HasScreenSaverExtension();
+  };
+  int rc = 0;
+  if (!HasScreenSaverExtension() && source->Fd() < 0) {
+    close(lock);
+    return Fail("The X server has no screen-saver extension: the idle time cannot be read.");
+  }
+  TIdleWatcher watcher({[&](uint32_t& Ms) { return source->IdleMs(Ms); },
                         [] { return WindowIsFullScreen(GetForegroundWindow()); }, StartChild, ChildAlive, {}});
   int64_t settingsTime = -2;
-  LogAdd("Idle watcher started", mlInformation);
-  int rc = 0;
+  LogAdd("Idle watcher started, following " + source->Name(), mlInformation);
   for (;;) {
     int64_t t = FileTime(MainIniFileName);
     if (t != settingsTime) {
@@ -182,13 +211,23 @@ int RunDaemon() {
       watcher.IdleTimeMs = uint32_t(std::max(DaemonParams[dmIdleTime].Num, 1000));
       watcher.SkipWhenFullScreen = DaemonParams[dmSkipWhenFullScreen].Num != 0;
     }
+    std::string error;
+    if (!source->SetIdleTime(watcher.IdleTimeMs, error) && !fallBack(error)) {
+      rc = Fail("The X server has no screen-saver extension: the idle time cannot be read.");
+      break;
+    }
     int32_t wait = watcher.Poll();
     if (wait < 0) {
       rc = Fail("The X server's idle time cannot be read.");
       break;
     }
     ProcessPendingEvents();
-    if (WaitForStop(wait)) break;
+    const int woken = WaitForStopOr(source->Fd(), wait);
+    if (woken == 1) break;
+    if (!source->Pump(error) && !fallBack(error)) {
+      rc = Fail("The X server has no screen-saver extension: the idle time cannot be read.");
+      break;
+    }
   }
   if (child > 0) {
     kill(child, SIGTERM);

@@ -1,6 +1,7 @@
 // The idle watcher for desktops without a screen-saver daemon: started with the "Daemon"
 // parameter, it starts the saver (as "/s") when the user has been idle for the time set under
-// "Idle Watcher Options", unless a full-screen window of another program is in front.
+// "Idle Watcher Options", unless a full-screen window of another program is in front. In a
+// Wayland session the compositor tells it when the user is idle and back (shell/idlesource.h).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,8 @@ class TDIniFile;
 // Names the table and sets the defaults (once), then reads it from the settings file (the main
 // one when none is given).
 void ReadDaemonOptions(TDIniFile* Ini = nullptr);
+// Whether input ends the saver the watcher started ("EndOnInput" under the section, default on).
+bool DaemonEndOnInput();
 // After the options dialog changed one: stores the table and follows StartWithSession.
 void DaemonOptionChanged(int32_t Index);
 
