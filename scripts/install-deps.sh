@@ -13,7 +13,7 @@ packages=(
   libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols
   xvfb xauth x11-xserver-utils x11-utils xdotool imagemagick python3 ca-certificates
   xscreensaver procps util-linux
-  sway xwayland grim passwd
+  sway xwayland grim
   lintian desktop-file-utils appstream man-db
 )
 missing=()
