@@ -7,12 +7,14 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -76,10 +78,14 @@ bool StartChild() {
   char* argv[] = {exe.data(), s.data(), nullptr};
   // Nobody is at the keyboard when the saver starts: it must not open a dialog.
   std::string mark = std::string(UnattendedEnvironmentName) + "=1";
-  std::vector<char*> env{mark.data()};
+  // The saver follows its watcher, however the watcher ends.
+  std::string watcher = std::string(WatcherEnvironmentName) + "=" + std::to_string(getpid());
+  std::vector<char*> env{mark.data(), watcher.data()};
   const size_t markLength = std::strlen(UnattendedEnvironmentName) + 1;
+  const size_t watcherLength = std::strlen(WatcherEnvironmentName) + 1;
   for (char** e = environ; e && *e; ++e)
-    if (std::strncmp(*e, mark.c_str(), markLength) != 0) env.push_back(*e);
+    if (std::strncmp(*e, mark.c_str(), markLength) != 0 && std::strncmp(*e, watcher.c_str(), watcherLength) != 0)
+      env.push_back(*e);
   env.push_back(nullptr);
   pid_t pid = -1;
   if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, env.data()) != 0) return false;
@@ -165,6 +171,15 @@ int32_t TIdleWatcher::Poll() {
     ++FStarts;
   }
   return 1000;
+}
+
+void FollowWatcher() {
+  const char* text = std::getenv(WatcherEnvironmentName);
+  if (!text || !*text) return;
+  const pid_t watcher = pid_t(std::atoi(text));
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // The watcher may have gone before the line above.
+  if (getppid() != watcher) kill(getpid(), SIGTERM);
 }
 
 int RunDaemon() {

@@ -55,6 +55,12 @@ class TIdleWatcher {
   int64_t FLastIdle = 0, FLastTime = 0;
 };
 
+// Set for the saver the watcher starts, to the watcher's process id.
+inline constexpr const char* WatcherEnvironmentName = "PLURIX_SAVER_WATCHER";
+// A saver started by a watcher ends (SIGTERM) when that watcher ends, also when it is killed or
+// crashes; call once the stop signals are handled.
+void FollowWatcher();
+
 // The "Daemon" run mode: returns the exit code (1 with a message when it cannot run).
 int RunDaemon();
 // The session start entry that runs the idle watcher.

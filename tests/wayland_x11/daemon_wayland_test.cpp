@@ -173,3 +173,17 @@ TEST(IdleWatcherWayland, CompositorsWithoutAnIdleProtocolOrThatFailLeaveTheXServ
     EXPECT_TRUE(w.Stop()) << w.Log();
   }
 }
+
+TEST(IdleWatcherWayland, AKilledWatcherTakesItsSaverWithIt) {
+  TTempDir dir;
+  TPrivateXServer x;
+  TStandInCompositor comp(dir.File("wl"), {true, false, true});
+  TWatcher w(dir, comp.Socket());
+  ASSERT_TRUE(w.LogHas("the saver started")) << w.Log();
+  const pid_t saver = SaverPid(w.Log(), 0);
+  ASSERT_TRUE(Alive(saver));
+  kill(w.Pid, SIGKILL);
+  EXPECT_EQ(WaitProgram(w.Pid, 20), -SIGKILL);
+  EXPECT_TRUE(WaitFor([&] { return !Alive(saver); }, 20)) << "the saver outlived its killed watcher";
+  EXPECT_TRUE(WaitFor([&] { return w.Log().find("Closing on a signal") != std::string::npos; }, 20)) << w.Log();
+}
