@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/waylandidle.h"
 
@@ -101,16 +103,48 @@ std::string SwayFullScreenCommand(unsigned long Window, const TRect& Monitor) {
          " " + std::to_string(Monitor.Top) + ", fullscreen enable";
 }
 
+namespace {
+// The windows waiting to be placed. One worker places them together once sway has mapped every
+// one: a window that sway maps full screen takes full screen from any other on the focused
+// output, so a window placed before the last one is mapped could lose its place again.
+std::mutex placeLock;
+std::vector<std::pair<unsigned long, TRect>> pending;
+bool placing = false;
+
+void PlaceAll(std::string Socket) {
+  std::vector<std::pair<unsigned long, TRect>> windows;
+  std::string reply;
+  // The windows of one start come within moments of each other.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  for (int i = 0; i < 30; ++i) {
+    {
+      std::lock_guard<std::mutex> l(placeLock);
+      windows = pending;
+    }
+    std::string probe;
+    for (const auto& w : windows) probe += "[id=" + std::to_string(w.first) + "] nop;";
+    if (SwayCommand(Socket, probe, reply)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  {
+    std::lock_guard<std::mutex> l(placeLock);
+    windows.swap(pending);
+    pending.clear();
+    placing = false;
+  }
+  std::string commands;
+  for (const auto& w : windows) commands += SwayFullScreenCommand(w.first, w.second) + ";";
+  if (!commands.empty() && !SwayCommand(Socket, commands, reply))
+    std::fprintf(stderr, "sway did not place every full-screen window: %s\n", reply.c_str());
+}
+}  // namespace
+
 void SwayPlaceFullScreen(unsigned long Window, const TRect& Monitor) {
   const std::string socket = SwaySocket();
   if (socket.empty() || Window == 0) return;
-  const std::string command = SwayFullScreenCommand(Window, Monitor);
-  std::thread([socket, command, Window] {
-    std::string reply;
-    for (int i = 0; i < 30; ++i) {
-      if (SwayCommand(socket, command, reply)) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    std::fprintf(stderr, "sway did not place window 0x%lx: %s\n", Window, reply.c_str());
-  }).detach();
+  std::lock_guard<std::mutex> l(placeLock);
+  pending.emplace_back(Window, Monitor);
+  if (placing) return;
+  placing = true;
+  std::thread(PlaceAll, socket).detach();
 }

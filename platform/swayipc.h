@@ -13,6 +13,7 @@ std::string SwaySocket();
 bool SwayCommand(const std::string& Socket, const std::string& Command, std::string& Reply, int TimeoutMs = 2000);
 // The commands that make X11 window Window full screen on the output at Monitor's top left.
 std::string SwayFullScreenCommand(unsigned long Window, const TRect& Monitor);
-// In a sway session: repeats that command on a worker thread until sway has the window (at most
-// about three seconds), so that each full-screen window covers its own output.
+// In a sway session: places the window with that command on a worker thread, together with every
+// other window given within moments, once sway has mapped them all (waiting at most about three
+// seconds), so that each full-screen window covers its own output.
 void SwayPlaceFullScreen(unsigned long Window, const TRect& Monitor);

@@ -246,7 +246,17 @@ int RunDaemon() {
   }
   if (child > 0) {
     kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
+    // A saver that does not close within ten seconds is killed: the watcher never hangs on it.
+    pid_t done = 0;
+    for (int i = 0; i < 200 && done == 0; ++i) {
+      done = waitpid(child, nullptr, WNOHANG);
+      if (done == 0) usleep(50000);
+    }
+    if (done == 0) {
+      LogAdd("Idle watcher: the saver did not close; it is ended", mlWarning);
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
     child = -1;
   }
   LogAdd("Idle watcher ended", mlInformation);

@@ -114,15 +114,15 @@ class TSwaySession {
   std::string Msg(const std::string& Args) const {
     return Capture("SWAYSOCK=" + IpcSocket() + " swaymsg " + Args + " 2>&1");
   }
-  // The outputs and the full-screen windows on them, one line each: "output NAME x y w h" and
-  // "fullscreen OUTPUT TITLE x y w h".
+  // The outputs and the windows on them, one line each: "output NAME x y w h", and "fullscreen"
+  // or "window", then "OUTPUT TITLE x y w h".
   std::string Layout() const {
     const char* script =
         "import json,sys\n"
         "def walk(n,out):\n"
         "  if n.get('type')=='output': out=n['name']; r=n['rect']; print('output',out,r['x'],r['y'],r['width'],r['height'])\n"
-        "  if n.get('fullscreen_mode')==1 and n.get('type') in ('con','floating_con'):\n"
-        "    r=n['rect']; print('fullscreen',out,n.get('name'),r['x'],r['y'],r['width'],r['height'])\n"
+        "  if n.get('type') in ('con','floating_con') and n.get('name'):\n"
+        "    r=n['rect']; print('fullscreen' if n.get('fullscreen_mode')==1 else 'window',out,n.get('name'),r['x'],r['y'],r['width'],r['height'])\n"
         "  for c in n.get('nodes',[])+n.get('floating_nodes',[]): walk(c,out)\n"
         "walk(json.load(sys.stdin),'')\n";
     return Capture("SWAYSOCK=" + IpcSocket() + " swaymsg -r -t get_tree | python3 -c " + Quote(script));
@@ -199,7 +199,7 @@ TEST(IdleWatcherSway, StartsOneFullScreenSaverPerOutputAndACursorMoveEndsIt) {
            l.find("fullscreen HEADLESS-2 Plurix Saver [2] 1280 0 1920 1080") != std::string::npos &&
            Count(l, "fullscreen ") == 2;
   };
-  EXPECT_TRUE(WaitFor(covered, 30)) << sway.Layout() << ReadAll(dir.File("watcher.txt"));
+  EXPECT_TRUE(WaitFor(covered, 30)) << sway.Layout() << ReadAll(dir.File("watcher.txt")) << ReadAll(log);
   // The panel is hidden under the saver on both outputs.
   EXPECT_TRUE(WaitFor([&] { return sway.PanelPixels("HEADLESS-1") == 0 && sway.PanelPixels("HEADLESS-2") == 0; }, 30))
       << sway.PanelPixels("HEADLESS-1") << " " << sway.PanelPixels("HEADLESS-2");
@@ -212,6 +212,6 @@ TEST(IdleWatcherSway, StartsOneFullScreenSaverPerOutputAndACursorMoveEndsIt) {
   EXPECT_TRUE(WaitFor([&] { return Count(sway.Layout(), "Plurix Saver") == 0; }, 20)) << sway.Layout();
 
   kill(watcher, SIGTERM);
-  EXPECT_EQ(WaitProgram(watcher, 30), 0);
+  EXPECT_EQ(WaitProgram(watcher, 30), 0) << ReadAll(log);
   EXPECT_NE(ReadAll(log).find("Idle watcher ended"), std::string::npos);
 }
