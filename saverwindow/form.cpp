@@ -5,6 +5,7 @@
 #include <FL/Fl_Gl_Window.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -17,6 +18,7 @@
 #include "options/paths.h"
 #include "platform/glyphfont.h"
 #include "platform/headlessgl.h"
+#include "platform/swayipc.h"
 #include "saverwindow/app.h"
 #include "saverwindow/glpresent.h"
 #include "saverwindow/workarea.h"
@@ -180,6 +182,11 @@ void TDForm::show() {
   SetWindowIdentity(this);
   if (FGLView) FGLView->show();
   SizeHandling();
+  PlaceOnCompositorOutput();
+}
+
+void TDForm::PlaceOnCompositorOutput() {
+  if (FFullScreen && shown() && ApplicationHasDisplay()) SwayPlaceFullScreen(fl_xid(this), FFullScreenMonitor);
 }
 
 void TDForm::UpdateBitmap(bool Force) {
@@ -460,10 +467,12 @@ void TDForm::SetFullScreen(bool Value) {
   if (Value) {
     FWindowPlacement = cur;
     FStoreWindow = true;
+    FFullScreenMonitor = b;
     if (ApplicationHasDisplay()) {
       int n = Fl::screen_num(cur.Left + cur.Width() / 2, cur.Top + cur.Height() / 2);
       fullscreen_screens(n, n, n, n);
       fullscreen();
+      PlaceOnCompositorOutput();
     } else {
       resize(b.Left, b.Top, b.Width(), b.Height());
     }

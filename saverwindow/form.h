@@ -118,6 +118,9 @@ class TDForm : public Fl_Double_Window {
   void DestroyGL();
   void SizeHandling();
   void LoadIcon();
+  // A compositor that places windows by itself (sway) is asked to put a full-screen form on the
+  // monitor it was made full screen on.
+  void PlaceOnCompositorOutput();
 
   TDBitmap FBitmapB;
   TColor FLastColor = clNone;
@@ -125,6 +128,7 @@ class TDForm : public Fl_Double_Window {
   bool FFullScreen = false;
   bool FStoreWindow = false;
   TRect FWindowPlacement;
+  TRect FFullScreenMonitor;
   TGLView* FGLView = nullptr;
   std::unique_ptr<THeadlessGL> FHeadless;
   uint32_t FFontBase = 0;

@@ -324,6 +324,27 @@ void TfOptions::PlaceDialog(int32_t RightEnd) {
   }
 }
 
+void TfOptions::SetNote(const std::string& Text) {
+  if (Text.empty() || FNote) return;
+  const int width = w() - 16;
+  fl_font(FormFont(), FormFontSize());
+  int tw = width, th = 0;
+  fl_measure(Text.c_str(), tw, th, 0);
+  const int top = FBevel2->y(), grow = th + 8;
+  begin();
+  FNote = new Fl_Box(8, top, width, th + 4);
+  FNote->copy_label(Text.c_str());
+  FNote->labelsize(FormFontSize());
+  FNote->align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+  end();
+  FComponents.emplace("LabelNote", FNote);
+  const int cx = x() + w() / 2;
+  size(w(), h() + grow);
+  position(cx - w() / 2, y());
+  for (Fl_Widget* b : std::initializer_list<Fl_Widget*>{FBevel2, FButtonOk, FButtonCancel, FButtonApply, FDButton1, FDButton2})
+    b->position(b->x(), b->y() + grow);
+}
+
 void TfOptions::RWPosition(bool Save) { RWFormPos(*this, Save); }
 
 Fl_Widget* TfOptions::FindComponent(const std::string& Name) const {
@@ -519,7 +540,8 @@ TModalResult TfOptions::ShowModal() {
 }
 
 bool ShowOptions(const std::string& Caption, const TOption* Options, int32_t OptionCount, TParam* Params,
-                 TOptionChanged OptionChanged, const TOptionTemplate* Templates, int32_t TemplateCount) {
+                 TOptionChanged OptionChanged, const TOptionTemplate* Templates, int32_t TemplateCount,
+                 const std::string& Note) {
   if (!ApplicationHasDisplay()) {
     LogAdd("The options dialog \"" + Caption + "\" needs a display; no option was changed.", mlWarning);
     return false;
@@ -533,6 +555,7 @@ bool ShowOptions(const std::string& Caption, const TOption* Options, int32_t Opt
     for (int32_t i = 0; i < TemplateCount; ++i) templates.push_back(Templates[i]);
   TfOptions dlg(Options, OptionCount, Params, std::move(OptionChanged), std::move(templates));
   dlg.SetCaption(Caption);
+  dlg.SetNote(Note);
   TranslateForm(&dlg);
   return dlg.ShowModal() == mrOk;
 }

@@ -21,7 +21,7 @@ class Fl_Widget;
 // display nothing is shown or changed: the call is logged and returns false.
 bool ShowOptions(const std::string& Caption, const TOption* Options, int32_t OptionCount, TParam* Params,
                  TOptionChanged OptionChanged = nullptr, const TOptionTemplate* Templates = nullptr,
-                 int32_t TemplateCount = 0);
+                 int32_t TemplateCount = 0, const std::string& Note = "");
 
 enum TModalResult : uint8_t { mrNone, mrOk, mrCancel };
 
@@ -33,6 +33,8 @@ class TfOptions : public TDForm {
             std::vector<TOptionTemplate> Templates);
   ~TfOptions() override;
 
+  // A line or more of text above the buttons (the dialog grows to hold it); none when empty.
+  void SetNote(const std::string& Text);
   // Loads every editor from the values and shows the Apply state.
   void FormShow();
   // Shows the dialog modally (FLTK's idle callbacks and timeouts keep running) and returns how
@@ -90,6 +92,7 @@ class TfOptions : public TDForm {
   Fl_Button* FButtonApply = nullptr;
   Fl_Button* FDButton1 = nullptr;
   Fl_Button* FDButton2 = nullptr;
+  Fl_Box* FNote = nullptr;
   TModalResult FModalResult = mrNone;
   bool FPositionRegistered = false;
 };

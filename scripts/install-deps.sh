@@ -10,8 +10,10 @@ packages=(
   libcurl4-openssl-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libcanberra-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libcairo2-dev libswscale-dev
   libmuparser-dev libinih-dev libsystemd-dev
+  libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols
   xvfb xauth x11-xserver-utils x11-utils xdotool imagemagick python3 ca-certificates
   xscreensaver procps util-linux dbus-daemon dbus-bin openbox
+  sway xwayland grim
   lintian desktop-file-utils appstream man-db
 )
 missing=()

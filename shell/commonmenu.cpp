@@ -17,6 +17,7 @@
 #include "services/translate.h"
 #include "services/update.h"
 #include "shell/daemon.h"
+#include "shell/idlesource.h"
 #include "shell/globaloptions.h"
 #include "shell/optionsdialog_hook.h"
 #include "shell/params.h"
@@ -110,7 +111,9 @@ void AddCommonMenuItems(TMenuItem& Menu) {
     options->Add("GlobalOptions1", "Global Options...", 0, [](TMenuItem&) { ShowGlobalOptions(); });
     options->Add("DaemonOptions1", std::string(DaemonOptionsCaption) + "...", 0, [](TMenuItem&) {
       ReadDaemonOptions();
-      if (!RunOptionsDialog(DaemonOptionsCaption, DaemonOptions, DaemonOptionCount, DaemonParams, DaemonOptionChanged))
+      // In a Wayland session the dialog says where the watcher learns the idle time.
+      if (!RunOptionsDialog(DaemonOptionsCaption, DaemonOptions, DaemonOptionCount, DaemonParams, DaemonOptionChanged,
+                            IdleSourceNote()))
         LogAdd("Idle watcher options: no display to show the dialog on", mlInformation);
     });
     options->Add("Sounds1", "Sounds...", 0, [](TMenuItem&) {

@@ -1,18 +1,22 @@
-// The idle watcher: a loop that reads the X server's idle time, starts "/s" as a child process
-// and waits for it, until the session ends (SIGTERM, SIGHUP or the X server going away).
+// The idle watcher: a loop that follows the user's idle time (the X server's, or in a Wayland
+// session the compositor's notifications), starts "/s" as a child process and waits for it, until
+// the session ends (SIGTERM, SIGHUP or the X server going away).
 #include "shell/daemon.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/version.h"
@@ -22,6 +26,7 @@
 #include "platform/platform.h"
 #include "saverwindow/runmode.h"
 #include "services/messages.h"
+#include "shell/idlesource.h"
 #include "shell/stopsignals.h"
 
 extern char** environ;
@@ -73,8 +78,12 @@ bool StartChild() {
   std::string s = "/s";
   char* argv[] = {exe.data(), s.data(), nullptr};
   std::vector<std::string> inherited;
-  for (char** e = environ; e && *e; ++e) inherited.emplace_back(*e);
+  // The saver follows its watcher, however the watcher ends.
+  const std::string watcherName = std::string(WatcherEnvironmentName) + "=";
+  for (char** e = environ; e && *e; ++e)
+    if (std::strncmp(*e, watcherName.c_str(), watcherName.size()) != 0) inherited.emplace_back(*e);
   std::vector<std::string> marked = SaverEnvironment(inherited, DaemonParams[dmEndOnInput].Num != 0);
+  marked.push_back(watcherName + std::to_string(getpid()));
   std::vector<char*> env;
   for (std::string& e : marked) env.push_back(e.data());
   env.push_back(nullptr);
@@ -93,6 +102,13 @@ bool ChildAlive() {
   LogAdd("Idle watcher: the saver ended", mlInformation);
   child = -1;
   return false;
+}
+
+// Ends the saver the watcher started; it is collected by ChildAlive once it has closed.
+void EndWatchedSaver(const std::string& Why) {
+  if (child <= 0) return;
+  LogAdd("Idle watcher: " + Why + "; the saver ends", mlInformation);
+  kill(child, SIGTERM);
 }
 
 int64_t FileTime(const std::string& Name) {
@@ -142,6 +158,8 @@ void ReadDaemonOptions(TDIniFile* Ini) {
   }
 }
 
+bool DaemonEndOnInput() { return DaemonParams[dmEndOnInput].Num != 0; }
+
 void DaemonOptionChanged(int32_t Index) {
   if (MainIni) RWOptions(DaemonOptions, DaemonOptionCount, DaemonParams, *MainIni, DaemonOptionsSection, true);
   if (Index == dmStartWithSession) WriteAutostart(DaemonParams[dmStartWithSession].Num != 0);
@@ -174,10 +192,17 @@ int32_t TIdleWatcher::Poll() {
   return 1000;
 }
 
+void FollowWatcher() {
+  const char* text = std::getenv(WatcherEnvironmentName);
+  if (!text || !*text) return;
+  const pid_t watcher = pid_t(std::atoi(text));
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // The watcher may have gone before the line above.
+  if (getppid() != watcher) kill(getpid(), SIGTERM);
+}
+
 int RunDaemon() {
   if (!HasDisplay()) return Fail("The idle watcher needs an X display (DISPLAY is not set or cannot be opened).");
-  if (!HasScreenSaverExtension())
-    return Fail("The X server has no screen-saver extension: the idle time cannot be read.");
   std::string lockName = AppTempDir + "Daemon.lock";
   int lock = open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) {
@@ -188,11 +213,28 @@ int RunDaemon() {
     close(lock);
     return Fail("The stop signals could not be set up.");
   }
-  TIdleWatcher watcher({[](uint32_t& Ms) { return UserIdleTime(Ms); },
+  // The user came back while the saver ran: with End On Input it ends at once, whether or not
+  // its windows saw the input.
+  auto resumed = [] {
+    if (DaemonEndOnInput() && ChildAlive()) EndWatchedSaver("the user is back");
+  };
+  auto warn = [](const std::string& Text) { LogAdd(Text, mlWarning); };
+  std::unique_ptr<TIdleSource> source = OpenIdleSource(resumed, warn);
+  // A source that failed gives way to the X server's idle time; false when that cannot be read.
+  auto fallBack = [&](const std::string& Why) {
+    warn("Idle watcher: " + Why + ". " + X11FallbackWarning);
+    source = NewX11IdleSource();
+    return HasScreenSaverExtension();
+  };
+  int rc = 0;
+  if (!HasScreenSaverExtension() && source->Fd() < 0) {
+    close(lock);
+    return Fail("The X server has no screen-saver extension: the idle time cannot be read.");
+  }
+  TIdleWatcher watcher({[&](uint32_t& Ms) { return source->IdleMs(Ms); },
                         [] { return WindowIsFullScreen(GetForegroundWindow()); }, StartChild, ChildAlive, {}});
   int64_t settingsTime = -2;
-  LogAdd("Idle watcher started", mlInformation);
-  int rc = 0;
+  LogAdd("Idle watcher started, following " + source->Name(), mlInformation);
   for (;;) {
     int64_t t = FileTime(MainIniFileName);
     if (t != settingsTime) {
@@ -203,17 +245,37 @@ int RunDaemon() {
       watcher.IdleTimeMs = uint32_t(std::max(DaemonParams[dmIdleTime].Num, 1000));
       watcher.SkipWhenFullScreen = DaemonParams[dmSkipWhenFullScreen].Num != 0;
     }
+    std::string error;
+    if (!source->SetIdleTime(watcher.IdleTimeMs, error) && !fallBack(error)) {
+      rc = Fail("The X server has no screen-saver extension: the idle time cannot be read.");
+      break;
+    }
     int32_t wait = watcher.Poll();
     if (wait < 0) {
       rc = Fail("The X server's idle time cannot be read.");
       break;
     }
     ProcessPendingEvents();
-    if (WaitForStop(wait)) break;
+    const int woken = WaitForStopOr(source->Fd(), wait);
+    if (woken == 1) break;
+    if (!source->Pump(error) && !fallBack(error)) {
+      rc = Fail("The X server has no screen-saver extension: the idle time cannot be read.");
+      break;
+    }
   }
   if (child > 0) {
     kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
+    // A saver that does not close within ten seconds is killed: the watcher never hangs on it.
+    pid_t done = 0;
+    for (int i = 0; i < 200 && done == 0; ++i) {
+      done = waitpid(child, nullptr, WNOHANG);
+      if (done == 0) usleep(50000);
+    }
+    if (done == 0) {
+      LogAdd("Idle watcher: the saver did not close; it is ended", mlWarning);
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
     child = -1;
   }
   LogAdd("Idle watcher ended", mlInformation);

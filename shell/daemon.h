@@ -1,6 +1,7 @@
 // The idle watcher for desktops without a screen-saver daemon: started with the "Daemon"
 // parameter, it starts the saver (as "/s") when the user has been idle for the time set under
-// "Idle Watcher Options", unless a full-screen window of another program is in front.
+// "Idle Watcher Options", unless a full-screen window of another program is in front. In a
+// Wayland session the compositor tells it when the user is idle and back (shell/idlesource.h).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,8 @@ class TDIniFile;
 // Names the table and sets the defaults (once), then reads it from the settings file (the main
 // one when none is given).
 void ReadDaemonOptions(TDIniFile* Ini = nullptr);
+// Whether input ends the saver the watcher started ("EndOnInput" under the section, default on).
+bool DaemonEndOnInput();
 // After the options dialog changed one: stores the table and follows StartWithSession.
 void DaemonOptionChanged(int32_t Index);
 
@@ -62,6 +65,11 @@ bool EndSaverOnUserInput();
 // The environment the saver is started with: the caller's, with the marks that say nobody is at
 // the keyboard and whether the saver ends on input (any inherited values of those replaced).
 std::vector<std::string> SaverEnvironment(const std::vector<std::string>& Inherited, bool EndOnInput);
+// Set for the saver the watcher starts, to the watcher's process id.
+inline constexpr const char* WatcherEnvironmentName = "PLURIX_SAVER_WATCHER";
+// A saver started by a watcher ends (SIGTERM) when that watcher ends, also when it is killed or
+// crashes; call once the stop signals are handled.
+void FollowWatcher();
 
 // The "Daemon" run mode: returns the exit code (1 with a message when it cannot run).
 int RunDaemon();

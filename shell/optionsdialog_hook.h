@@ -7,4 +7,4 @@
 #include "options/optiontables.h"
 
 bool RunOptionsDialog(const std::string& Caption, TOption* Options, int32_t Count, TParam* Params,
-                      std::function<void(int32_t)> OnChanged);
+                      std::function<void(int32_t)> OnChanged, const std::string& Note = "");

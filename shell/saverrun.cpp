@@ -15,6 +15,7 @@
 #include "options/inifile.h"
 #include "savers/mainwindow.h"
 #include "services/messages.h"
+#include "shell/daemon.h"
 #include "shell/frame.h"
 #include "shell/optionsdialog_hook.h"
 #include "shell/stopsignals.h"
@@ -51,6 +52,7 @@ void InstallSignals() {
   if (watched || !InstallStopSignals()) return;
   watched = true;
   Fl::add_fd(StopSignalFd(), FL_READ, SignalArrived);
+  FollowWatcher();
 }
 
 }  // namespace

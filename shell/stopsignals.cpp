@@ -33,6 +33,13 @@ bool WaitForStop(int Ms) {
   return poll(&p, 1, std::max(0, Ms)) > 0;
 }
 
+int WaitForStopOr(int Fd, int Ms) {
+  pollfd p[2] = {{stopPipe[0], POLLIN, 0}, {Fd, POLLIN, 0}};
+  if (poll(p, 2, std::max(0, Ms)) <= 0) return 0;
+  if (p[0].revents) return 1;
+  return p[1].revents ? 2 : 0;
+}
+
 int StopSignalFd() { return stopPipe[0]; }
 
 void DrainStopSignals() {

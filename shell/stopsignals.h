@@ -6,6 +6,9 @@
 bool InstallStopSignals();
 // Waits up to Ms milliseconds; true when a stop signal has arrived (it stays reported).
 bool WaitForStop(int Ms);
+// The same, also waking when Fd (unless -1) becomes readable or fails: 1 for a stop signal, 2 for
+// the descriptor, 0 when the time ran out.
+int WaitForStopOr(int Fd, int Ms);
 // The pipe's reading end, for an event loop that watches it (-1 before InstallStopSignals);
 // DrainStopSignals empties it once the loop has seen it.
 int StopSignalFd();
