@@ -82,6 +82,9 @@ class TFile {
   int64_t FBufferSize = 131072;
   // Off for files whose failures nobody should be asked about (the log itself).
   bool FReportErrors = true;
+  // A link at the file's name is never followed: a rewrite replaces the link itself, any other
+  // open fails. For files written where others may plant links (rendered frames, the log).
+  bool FReplaceLinks = false;
 
  private:
   bool LoadWindow(int64_t Pos);
@@ -89,6 +92,7 @@ class TFile {
   bool SysRead(int64_t Physical, void* Buf, int64_t Count, int64_t& Done);
   bool SysWrite(int64_t Physical, const void* Buf, int64_t Count, int64_t& Done);
   bool Retry(int Error);
+  void RefuseNonRegular(const std::string& Kind);
   void DetectMark();
   bool WriteMark();
   void ForgetTemporary();
@@ -123,6 +127,9 @@ bool CopyDir(const std::string& Source, const std::string& Dest);
 bool RemoveDirEx(const std::string& Dir);
 bool RemoveDirsEx(const std::string& Dir, bool DeleteSelf);
 bool FileExists(const std::string& FileName);
+// What stands at FileName when it is something other than a regular file ("a FIFO", "a folder",
+// "a device", "a socket"); empty for a regular file or nothing at all. Links are followed.
+std::string NonRegularKind(const std::string& FileName);
 bool DirectoryExists(const std::string& Dir);
 
 // Stored paths: "%NAME%" references and paths relative to the program's folder.

@@ -43,6 +43,16 @@ bool FileExists(const std::string& FileName) {
   return stat(FullDir(FileName).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+std::string NonRegularKind(const std::string& FileName) {
+  struct stat st;
+  if (stat(FullDir(FileName).c_str(), &st) != 0 || S_ISREG(st.st_mode)) return std::string();
+  if (S_ISFIFO(st.st_mode)) return "a FIFO";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  return "not a regular file";
+}
+
 bool DirectoryExists(const std::string& Dir) {
   struct stat st;
   return stat(FullDir(Dir).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
