@@ -147,11 +147,13 @@ TFile::~TFile() {
 }
 
 bool TFile::Retry(int Error) {
+  if (Error != 0) FLastError = Error;
   if (Error == 0 || !FReportErrors) return false;
   return IOErrorRetry(FFileName, ErrorCodeText(Error));
 }
 
 void TFile::RefuseNonRegular(const std::string& Kind) {
+  FLastError = EINVAL;
   if (FReportErrors) IOErrorMessage(FFileName, "Not a regular file (" + Kind + "); it is left as it is");
 }
 

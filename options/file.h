@@ -74,6 +74,8 @@ class TFile {
   int64_t FileSize() const { return FFileSize; }
   int64_t FileBegin() const { return FFileBegin; }
   const std::string& FileName() const { return FFileName; }
+  // The system error code of the last failing call (0 when none failed).
+  int LastError() const { return FLastError; }
 
   TFileCharset FCharset = fcUTF8;
   bool FProtection = true;
@@ -98,6 +100,7 @@ class TFile {
   void ForgetTemporary();
 
   int FHandle = -1;
+  int FLastError = 0;
   std::string FFileName;      // as asked for
   std::string FTempFileName;  // the file actually opened
   std::string FTarget;        // with protection: the resolved file the temporary copy replaces
@@ -117,6 +120,10 @@ bool ReadFileToBytes(const std::string& FileName, std::string& Bytes);  // every
 bool ReadFileHead(const std::string& FileName, size_t MaxBytes, std::string& Bytes, bool& Longer);
 bool WriteStringToFile(const std::string& FileName, const std::string& Text, bool Append = false,
                        TFileCharset Charset = fcUTF8);
+// The same rewrite without any question or message: a failure gives false and the system's text
+// for it in Error, for callers that report it themselves.
+bool WriteStringToFileSilently(const std::string& FileName, const std::string& Text, TFileCharset Charset,
+                               std::string& Error);
 
 bool CopyFile(const std::string& Source, const std::string& Dest, bool FailIfExists = false);
 bool MoveFile(const std::string& Source, const std::string& Dest);

@@ -127,6 +127,24 @@ bool WriteStringToFile(const std::string& FileName, const std::string& Text, boo
   return f.Close() && ok;
 }
 
+bool WriteStringToFileSilently(const std::string& FileName, const std::string& Text, TFileCharset Charset,
+                               std::string& Error) {
+  Error.clear();
+  if (SameContent(FileName, Text)) return true;
+  const std::string kind = NonRegularKind(FileName);
+  if (!kind.empty()) {
+    Error = "not a regular file (" + kind + ")";
+    return false;
+  }
+  TFile f;
+  f.FReportErrors = false;
+  f.FCharset = Charset;
+  bool ok = f.Open(FileName, fmRewrite) && f.WriteNoConversion(Text);
+  if (f.IsOpen()) ok = f.Close() && ok;
+  if (!ok) Error = f.LastError() ? SystemErrorText(f.LastError()) : std::string("the file could not be written");
+  return ok;
+}
+
 bool CopyFile(const std::string& Source, const std::string& Dest, bool FailIfExists) {
   std::string src = FullDir(Source), dst = FullDir(Dest);
   LogAdd("Copy file " + Quoted(Source) + " to " + Quoted(Dest), mlDebug);

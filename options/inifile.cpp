@@ -203,7 +203,22 @@ bool TDIniFile::SaveToFile(const std::string& FileName) {
     FFileSaved = false;
     return false;
   }
-  const bool ok = WriteStringToFile(FileName, Text(), false, fcUTF8);
+  bool ok;
+  if (FileName == FFileName) {
+    // The settings file is saved every minute: a failure is logged and shown once (until a save
+    // succeeds again), not asked about at every attempt; the file there is kept as it was.
+    std::string error;
+    ok = WriteStringToFileSilently(FileName, Text(), fcUTF8, error);
+    if (!ok && !FSaveFailureShown) {
+      FSaveFailureShown = true;
+      const std::string text = "The settings could not be saved (%1); the settings file %2 is kept as it was.";
+      LogAdd(FormatMessageArgs(text, {error, FileName}), mlError);
+      ShowMessageDialog(text, {error, FileName}, 60, {"OK"}, mlError, false);
+    }
+    if (ok) FSaveFailureShown = false;
+  } else {
+    ok = WriteStringToFile(FileName, Text(), false, fcUTF8);
+  }
   FFileSaved = ok;
   if (ok && FileName == FFileName) UpdateWatchedFileTime(this);
   return ok;

@@ -203,6 +203,7 @@ class TDIniFile : public TDFile {
   bool FFileSaved = true;
   std::string FRefusal;       // why the file at FFileName is neither read nor written
   std::string FRefusalShown;  // the refusal the user was told of
+  bool FSaveFailureShown = false;
   TIniSections FSections;
   std::vector<TRWOptions> FRWList;
   std::vector<std::string> FUnreadable;  // "section\0key\0text" of each value reported
