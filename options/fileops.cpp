@@ -92,7 +92,8 @@ bool ReadFileToString(const std::string& FileName, std::string& Text) {
   TFileCharset cs = f.FCharset;
   f.Close(false);
   if (!ok) return false;
-  Text = cs == fcUTF8 ? std::move(bytes) : SystemBytesToUtf8(bytes);
+  // Text without a mark that is valid UTF-8 is taken as it is: no second copy of a large file.
+  Text = cs == fcUTF8 || IsValidUtf8(bytes) ? std::move(bytes) : SystemBytesToUtf8(bytes);
   return true;
 }
 
