@@ -124,8 +124,10 @@ void WriteAll(TDIniFile& Ini, TValues& V) {
   Ini.RWFileNames("FileList", "", V.Selection, true);
 }
 
+// A minimised window is saved as a normal one (it opens normal next time).
 bool SamePlace(const TFormPlacement& A, const TFormPlacement& B) {
-  return A.State == B.State && A.Visible == B.Visible && A.Bounds.Left == B.Bounds.Left &&
+  auto state = [](TWindowState S) { return S == wsMinimized ? wsNormal : S; };
+  return state(A.State) == state(B.State) && A.Visible == B.Visible && A.Bounds.Left == B.Bounds.Left &&
          A.Bounds.Top == B.Bounds.Top && A.Bounds.Right == B.Bounds.Right && A.Bounds.Bottom == B.Bounds.Bottom;
 }
 
