@@ -76,13 +76,22 @@ TEST(HostileFiles, UnreadableSettingsValuesGiveTheirDefaultsAndOneWarningInEvery
   };
   for (const Run& r : runs) {
     SCOPED_TRACE(r.Args[0]);
-    dir.Write(kSettings, BadSettings());
+    // The picture folder's setting names a FIFO: nothing is opened there, the sample shows.
+    unlink(dir.File("fifo").c_str());
+    ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    std::string settings = BadSettings();
+    const std::string pictures = "[Pictures Options]\r\n";
+    settings.insert(settings.find(pictures) + pictures.size(), "PicturesDirectory=" + dir.File("fifo") + "\r\n");
+    dir.Write(kSettings, settings);
     unlink(dir.File(kLog).c_str());
     std::string out;
     EXPECT_EQ(RunProgramWith(r.Args, &out), r.Code) << out;
     EXPECT_EQ(out.find("terminate"), std::string::npos) << out;
     const std::string log = dir.Read(kLog);
     const std::string saved = dir.Read(kSettings);
+    if (r.ReadsWindowSettings)
+      EXPECT_NE(log.find("\tW\tThe picture folder \"" + dir.File("fifo") + "\" is not a folder"), std::string::npos)
+          << log;
     for (const TBadValue& v : kBadValues) {
       const bool read = v.Saved || r.ReadsWindowSettings;
       if (!read) continue;
