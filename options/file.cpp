@@ -66,13 +66,23 @@ void SyncDir(const std::string& dir) {
   }
 }
 
-// The file a rewrite finally replaces: links are followed so that a link stays a link.
-std::string ResolveTarget(const std::string& full) {
+// The file a rewrite finally replaces. A link at the name is followed (so that a link the user
+// keeps, to a settings file elsewhere, stays a link) only where nobody else could have put it:
+// the link is the user's own and its folder is writable by the user alone. Anywhere else (a
+// shared folder such as /tmp), and always with ReplaceLinks, the link itself is replaced and the
+// file it points to is never touched.
+std::string ResolveTarget(const std::string& full, bool ReplaceLinks) {
   char buf[PATH_MAX];
-  if (realpath(full.c_str(), buf)) return buf;
   std::string dir = DirName(full);
-  if (realpath(dir.c_str(), buf)) return std::string(buf) + (std::string(buf) == "/" ? "" : "/") + BaseName(full);
-  return full;
+  if (realpath(dir.c_str(), buf)) dir = buf;
+  const std::string named = dir + (dir == "/" ? "" : "/") + BaseName(full);
+  struct stat link;
+  if (ReplaceLinks || lstat(named.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return named;
+  struct stat folder;
+  const bool own = link.st_uid == geteuid() && stat(dir.c_str(), &folder) == 0 && folder.st_uid == geteuid() &&
+                   (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  if (own && realpath(named.c_str(), buf)) return buf;
+  return named;
 }
 
 bool IsTemporaryCopyName(const std::string& base) {
@@ -137,8 +147,14 @@ TFile::~TFile() {
 }
 
 bool TFile::Retry(int Error) {
+  if (Error != 0) FLastError = Error;
   if (Error == 0 || !FReportErrors) return false;
   return IOErrorRetry(FFileName, ErrorCodeText(Error));
+}
+
+void TFile::RefuseNonRegular(const std::string& Kind) {
+  FLastError = EINVAL;
+  if (FReportErrors) IOErrorMessage(FFileName, "Not a regular file (" + Kind + "); it is left as it is");
 }
 
 void TFile::ForgetTemporary() {
@@ -167,9 +183,9 @@ bool TFile::Open(const std::string& FileName, TFileMode Mode, uint32_t Flags) {
   // A new file takes what the umask allows; a rewrite keeps the mode the file has.
   mode_t createMode = 0666 & ~mode_t(CurrentUmask());
   if (protectedWrite) {
-    FTarget = ResolveTarget(full);
+    FTarget = ResolveTarget(full, FReplaceLinks);
     struct stat st;
-    if (stat(FTarget.c_str(), &st) == 0) createMode = st.st_mode & 07777;
+    if (lstat(FTarget.c_str(), &st) == 0 && S_ISREG(st.st_mode)) createMode = st.st_mode & 07777;
     uint32_t n = tempCounter++;
     FTempFileName = DirName(FTarget) + "/.~" + BaseName(FTarget) + ".plx" + std::to_string(getpid()) + "-" +
                     std::to_string(n) + ".tmp";
@@ -188,14 +204,31 @@ bool TFile::Open(const std::string& FileName, TFileMode Mode, uint32_t Flags) {
     FTempFileName = full;
   }
   LogAdd(std::string("Opening for ") + FileModeNames[Mode] + " " + FileName, mlDebug);
+  if (!protectedWrite) {
+    const std::string kind = NonRegularKind(full);
+    if (!kind.empty()) {
+      RefuseNonRegular(kind);
+      return false;
+    }
+  } else {
+    // The copy would replace whatever stands at the target: only a regular file is replaced.
+    struct stat st;
+    if (lstat(FTarget.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+      RefuseNonRegular(NonRegularKind(FTarget));
+      ForgetTemporary();
+      return false;
+    }
+  }
   for (;;) {
-    int oflags = O_CLOEXEC;
+    // Not blocking: a FIFO at the name would otherwise hold the program in open() for good.
+    int oflags = O_CLOEXEC | O_NONBLOCK;
     if (protectedWrite)
       oflags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;  // a fresh copy, never someone's link
     else if (Mode == fmReadOnly)
       oflags |= O_RDONLY;
     else
       oflags |= O_RDWR | O_CREAT;
+    if (FReplaceLinks) oflags |= O_NOFOLLOW;
     FHandle = open(FTempFileName.c_str(), oflags, protectedWrite ? 0600 : 0666);
     if (FHandle >= 0) break;
     int err = errno;
@@ -205,6 +238,17 @@ bool TFile::Open(const std::string& FileName, TFileMode Mode, uint32_t Flags) {
     }
   }
   if (FSharing == fsOwnerWritesOnly) createMode &= ~mode_t(S_IWGRP | S_IWOTH);
+  struct stat opened;
+  if (fstat(FHandle, &opened) == 0 && !S_ISREG(opened.st_mode)) {
+    // Only regular files hold the program's data; a FIFO, device or folder is left as it is.
+    close(FHandle);
+    FHandle = -1;
+    if (protectedWrite) unlink(FTempFileName.c_str());
+    RefuseNonRegular(S_ISFIFO(opened.st_mode) ? "a FIFO" : S_ISDIR(opened.st_mode) ? "a folder" : "not a regular file");
+    ForgetTemporary();
+    return false;
+  }
+  fcntl(FHandle, F_SETFL, fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
   if (protectedWrite) {
     fchmod(FHandle, createMode);
     if (Mode == fmReadAndWrite) {

@@ -79,6 +79,8 @@ class TFile {
   int64_t FileSize() const { return FFileSize; }
   int64_t FileBegin() const { return FFileBegin; }
   const std::string& FileName() const { return FFileName; }
+  // The system error code of the last failing call (0 when none failed).
+  int LastError() const { return FLastError; }
 
   TFileCharset FCharset = fcUTF8;
   bool FProtection = true;
@@ -88,6 +90,9 @@ class TFile {
   // Off for files whose failures nobody should be asked about (the log itself).
   bool FReportErrors = true;
   TFileSharing FSharing = fsFollowUmask;
+  // A link at the file's name is never followed: a rewrite replaces the link itself, any other
+  // open fails. For files written where others may plant links (rendered frames, the log).
+  bool FReplaceLinks = false;
 
  private:
   bool LoadWindow(int64_t Pos);
@@ -95,11 +100,13 @@ class TFile {
   bool SysRead(int64_t Physical, void* Buf, int64_t Count, int64_t& Done);
   bool SysWrite(int64_t Physical, const void* Buf, int64_t Count, int64_t& Done);
   bool Retry(int Error);
+  void RefuseNonRegular(const std::string& Kind);
   void DetectMark();
   bool WriteMark();
   void ForgetTemporary();
 
   int FHandle = -1;
+  int FLastError = 0;
   std::string FFileName;      // as asked for
   std::string FTempFileName;  // the file actually opened
   std::string FTarget;        // with protection: the resolved file the temporary copy replaces
@@ -119,6 +126,10 @@ bool ReadFileToBytes(const std::string& FileName, std::string& Bytes);  // every
 bool ReadFileHead(const std::string& FileName, size_t MaxBytes, std::string& Bytes, bool& Longer);
 bool WriteStringToFile(const std::string& FileName, const std::string& Text, bool Append = false,
                        TFileCharset Charset = fcUTF8, TFileSharing Sharing = fsFollowUmask);
+// The same rewrite without any question or message: a failure gives false and the system's text
+// for it in Error, for callers that report it themselves.
+bool WriteStringToFileSilently(const std::string& FileName, const std::string& Text, TFileCharset Charset,
+                               std::string& Error, TFileSharing Sharing = fsFollowUmask);
 
 bool CopyFile(const std::string& Source, const std::string& Dest, bool FailIfExists = false);
 bool MoveFile(const std::string& Source, const std::string& Dest);
@@ -129,6 +140,9 @@ bool CopyDir(const std::string& Source, const std::string& Dest);
 bool RemoveDirEx(const std::string& Dir);
 bool RemoveDirsEx(const std::string& Dir, bool DeleteSelf);
 bool FileExists(const std::string& FileName);
+// What stands at FileName when it is something other than a regular file ("a FIFO", "a folder",
+// "a device", "a socket"); empty for a regular file or nothing at all. Links are followed.
+std::string NonRegularKind(const std::string& FileName);
 bool DirectoryExists(const std::string& Dir);
 
 // Stored paths: "%NAME%" references and paths relative to the program's folder.

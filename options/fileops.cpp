@@ -43,6 +43,16 @@ bool FileExists(const std::string& FileName) {
   return stat(FullDir(FileName).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+std::string NonRegularKind(const std::string& FileName) {
+  struct stat st;
+  if (stat(FullDir(FileName).c_str(), &st) != 0 || S_ISREG(st.st_mode)) return std::string();
+  if (S_ISFIFO(st.st_mode)) return "a FIFO";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  return "not a regular file";
+}
+
 bool DirectoryExists(const std::string& Dir) {
   struct stat st;
   return stat(FullDir(Dir).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -82,7 +92,8 @@ bool ReadFileToString(const std::string& FileName, std::string& Text) {
   TFileCharset cs = f.FCharset;
   f.Close(false);
   if (!ok) return false;
-  Text = cs == fcUTF8 ? std::move(bytes) : SystemBytesToUtf8(bytes);
+  // Text without a mark that is valid UTF-8 is taken as it is: no second copy of a large file.
+  Text = cs == fcUTF8 || IsValidUtf8(bytes) ? std::move(bytes) : SystemBytesToUtf8(bytes);
   return true;
 }
 
@@ -117,6 +128,25 @@ bool WriteStringToFile(const std::string& FileName, const std::string& Text, boo
   if (!f.Open(FileName, Append ? fmAppend : fmRewrite)) return false;
   bool ok = f.WriteNoConversion(Text);
   return f.Close() && ok;
+}
+
+bool WriteStringToFileSilently(const std::string& FileName, const std::string& Text, TFileCharset Charset,
+                               std::string& Error, TFileSharing Sharing) {
+  Error.clear();
+  if (SameContent(FileName, Text)) return true;
+  const std::string kind = NonRegularKind(FileName);
+  if (!kind.empty()) {
+    Error = "not a regular file (" + kind + ")";
+    return false;
+  }
+  TFile f;
+  f.FReportErrors = false;
+  f.FCharset = Charset;
+  f.FSharing = Sharing;
+  bool ok = f.Open(FileName, fmRewrite) && f.WriteNoConversion(Text);
+  if (f.IsOpen()) ok = f.Close() && ok;
+  if (!ok) Error = f.LastError() ? SystemErrorText(f.LastError()) : std::string("the file could not be written");
+  return ok;
 }
 
 bool CopyFile(const std::string& Source, const std::string& Dest, bool FailIfExists) {

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "core/datetime.h"
 #include "core/exceptions.h"
 #include "numbers/numtext.h"
@@ -17,8 +19,37 @@
 #include "options/filewatch.h"
 #include "options/paths.h"
 #include "platform/platform.h"
+#include "services/messages.h"
 
 TDIniFile* MainIni = nullptr;
+
+uint64_t IniModelSize(std::string_view Text) {
+  uint64_t lines = 0;
+  bool content = false;
+  for (char c : Text) {
+    if (c == '\r' || c == '\n') {
+      lines += content;
+      content = false;
+    } else {
+      content = true;
+    }
+  }
+  lines += content;
+  return Text.size() + lines * sizeof(TStringPair);
+}
+
+uint64_t MaxSettingsMemory(uint64_t FileSize) { return 3 * FileSize + (uint64_t(16) << 20); }
+
+std::string SettingsFileRefusal(const std::string& FileName) {
+  const std::string kind = NonRegularKind(FileName);
+  if (!kind.empty())
+    return "The settings file is not a regular file (" + kind + "); the defaults are used and it is left as it is";
+  struct stat st;
+  if (stat(FullDir(FileName).c_str(), &st) == 0 && uint64_t(st.st_size) > MaxSettingsFileSize)
+    return "The settings file is larger than " + std::to_string(MaxSettingsFileSize >> 20) +
+           " MiB; the defaults are used and it is left as it is";
+  return std::string();
+}
 
 void CreateMainIni() {
   if (!MainIni) MainIni = new TDIniFile(MainIniFileName);
@@ -86,7 +117,12 @@ void TDIniFile::RWData(bool Save) {
     FInMemory = false;
   }
   // A callback may register or unregister others: walk by index over the live list.
-  for (size_t i = 0; i < FRWList.size(); ++i) FRWList[i](Save);
+  for (size_t i = 0; i < FRWList.size(); ++i) {
+    if (Save)
+      FRWList[i](true);
+    else
+      ReadGuarded(FRWList[i]);
+  }
   if (Save) this->Save();
 }
 
@@ -100,6 +136,18 @@ bool TDIniFile::LoadFromFile(const std::string& FileName) {
   if (!FileName.empty()) FFileName = FileName;
   // Values written while an earlier load failed stay, and stay unsaved.
   const bool hadData = !FSections.empty();
+  // Something the program must not read or replace stands at the file's place: the settings
+  // keep their defaults, nothing is written there, and the user is told once.
+  FRefusal = SettingsFileRefusal(FFileName);
+  if (!FRefusal.empty()) {
+    if (FRefusal != FRefusalShown) {
+      FRefusalShown = FRefusal;
+      IOErrorMessage(FFileName, FRefusal);
+    }
+    FInMemory = true;
+    if (!hadData) FFileSaved = true;
+    return false;
+  }
   if (!FileExists(FFileName)) {
     FInMemory = true;
     if (!hadData) FFileSaved = true;
@@ -109,6 +157,19 @@ bool TDIniFile::LoadFromFile(const std::string& FileName) {
   std::string text;
   if (!ReadFileToString(FFileName, text)) {
     FInMemory = false;
+    return false;
+  }
+  // Each line becomes a key of its own: a file of very many short lines would take many times
+  // its size in memory. Such a file is no settings file the program wrote; it is left alone.
+  if (IniModelSize(text) > MaxSettingsMemory(text.size())) {
+    FRefusal = "The settings file holds too many lines to be read in the memory it may take; the defaults are "
+               "used and it is left as it is";
+    if (FRefusal != FRefusalShown) {
+      FRefusalShown = FRefusal;
+      IOErrorMessage(FFileName, FRefusal);
+    }
+    FInMemory = true;
+    if (!hadData) FFileSaved = true;
     return false;
   }
   // The model keeps the text it was cut from: handing it over saves a copy.
@@ -133,12 +194,31 @@ std::string TDIniFile::Text() {
 
 bool TDIniFile::SaveToFile(const std::string& FileName) {
   EnsureLoaded();
+  if (!FRefusal.empty() && FileName == FFileName) {
+    FFileSaved = false;
+    return false;
+  }
   if (!FInMemory) {
     // The file exists but could not be read: writing memory alone would destroy it.
     FFileSaved = false;
     return false;
   }
-  const bool ok = WriteStringToFile(FileName, Text(), false, fcUTF8, fsOwnerWritesOnly);
+  bool ok;
+  if (FileName == FFileName) {
+    // The settings file is saved every minute: a failure is logged and shown once (until a save
+    // succeeds again), not asked about at every attempt; the file there is kept as it was.
+    std::string error;
+    ok = WriteStringToFileSilently(FileName, Text(), fcUTF8, error, fsOwnerWritesOnly);
+    if (!ok && !FSaveFailureShown) {
+      FSaveFailureShown = true;
+      const std::string text = "The settings could not be saved (%1); the settings file %2 is kept as it was.";
+      LogAdd(FormatMessageArgs(text, {error, FileName}), mlError);
+      ShowMessageDialog(text, {error, FileName}, 60, {"OK"}, mlError, false);
+    }
+    if (ok) FSaveFailureShown = false;
+  } else {
+    ok = WriteStringToFile(FileName, Text(), false, fcUTF8, fsOwnerWritesOnly);
+  }
   FFileSaved = ok;
   if (ok && FileName == FFileName) UpdateWatchedFileTime(this);
   return ok;

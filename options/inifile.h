@@ -84,6 +84,8 @@ class TDIniFile : public TDFile {
   bool Save() { return SaveToFile(FFileName); }
 
   bool InMemory() const { return FInMemory; }
+  // Why the file at the object's name is neither read nor written (empty when it is used).
+  const std::string& Refusal() const { return FRefusal; }
   bool FileSaved() const { return FFileSaved; }
   int32_t SectionCount();
   const TIniSections& Sections();
@@ -171,6 +173,13 @@ class TDIniFile : public TDFile {
   long double RWFGF(const std::string& Section, const std::string& Ident, long double SaveVal, long double DefVal,
                     bool Save);
 
+  // A stored value a read-or-write routine cannot read: the variable keeps its default and the
+  // log gets one warning naming the section, the key and the text (once per text and key).
+  void ReportUnreadable(const std::string& Section, const std::string& Ident, std::string_view Text,
+                        const std::string& Reason);
+  // How many distinct unreadable values were reported since the object was made.
+  int32_t UnreadableCount() const { return int32_t(FUnreadable.size()); }
+
   // Registration reads the component's values at once; unregistration writes them one last time.
   void RegisterRW(TRWOptions RWOptions);
   void UnregisterRW(TRWOptions RWOptions);
@@ -184,15 +193,32 @@ class TDIniFile : public TDFile {
   void EnsureLoaded() {
     if (!FInMemory) LoadFromFile();
   }
+  // Runs a callback's reading; an exception it raises is logged and goes no further.
+  void ReadGuarded(TRWOptions RWOptions);
   const TIniString* FindValue(const std::string& Section, const std::string& Ident);
   TIniString* FindOrAddValue(const std::string& Section, const std::string& Ident);
   void Changed() { FFileSaved = false; }
 
   bool FInMemory = false;
   bool FFileSaved = true;
+  std::string FRefusal;       // why the file at FFileName is neither read nor written
+  std::string FRefusalShown;  // the refusal the user was told of
+  bool FSaveFailureShown = false;
   TIniSections FSections;
   std::vector<TRWOptions> FRWList;
+  std::vector<std::string> FUnreadable;  // "section\0key\0text" of each value reported
 };
+
+// The largest settings file the program reads; a larger one is left alone (it is no settings
+// file the program wrote, and reading it would take many times its size in memory).
+inline constexpr uint64_t MaxSettingsFileSize = uint64_t(64) << 20;
+// The memory the settings model of Text takes (the text and one key per line), and what a
+// file of FileSize bytes may take at most: about three times its size.
+uint64_t IniModelSize(std::string_view Text);
+uint64_t MaxSettingsMemory(uint64_t FileSize);
+// Why a settings file at FileName must be neither read nor replaced (something other than a
+// regular file, or too large); empty when it may be used.
+std::string SettingsFileRefusal(const std::string& FileName);
 
 // The program's settings file, on MainIniFileName; none before CreateMainIni.
 extern TDIniFile* MainIni;

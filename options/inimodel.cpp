@@ -139,6 +139,14 @@ int64_t IniTextToInt64(std::string_view Text, int64_t Default) {
   return int64_t(negative ? uint64_t(0) - value : value);
 }
 
+bool IniIntegerReadable(std::string_view Text) {
+  if (Text.empty()) return true;
+  size_t i = 0;
+  while (i < Text.size() && (Text[i] == ' ' || Text[i] == '\t' || Text[i] == ',')) ++i;
+  while (i < Text.size() && (Text[i] == '+' || Text[i] == '-' || Text[i] == ',')) ++i;
+  return i < Text.size() && Text[i] >= '0' && Text[i] <= '9';
+}
+
 int32_t IniTextToInt32(std::string_view Text, int32_t Default) {
   if (Text.empty()) return Default;
   // 32-bit accumulation wraps exactly like the low half of the 64-bit one.

@@ -120,6 +120,9 @@ std::string IniText(const TIniSections& Sections);
 // character; no digits give 0.
 int64_t IniTextToInt64(std::string_view Text, int64_t Default);
 int32_t IniTextToInt32(std::string_view Text, int32_t Default);
+// Whether the rule above finds a number in Text: empty text (the default) or digits after the
+// spaces and signs. Text without them reads as 0 by the rule, but names no number at all.
+bool IniIntegerReadable(std::string_view Text);
 
 // Key names the form helpers derive from a control's or menu item's name: a control drops a
 // leading "DBUTTON", "BUTTON", "COMBOBOX", "EDIT" or "MEMO" (compared in upper case, first match

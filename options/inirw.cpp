@@ -2,9 +2,12 @@
 // component's load and save share one routine) and the callback registry.
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <limits>
 
+#include "core/exceptions.h"
 #include "core/strings.h"
 #include "options/escape.h"
 #include "options/inifile.h"
@@ -29,17 +32,75 @@ void TDIniFile::RWMultilineString(const std::string& Section, const std::string&
     Value = RemoveEscape(ReadString(Section, Ident, std::string()));
 }
 
+namespace {
+constexpr const char* kNotANumber = "no number";
+constexpr const char* kOutOfRange = "out of range";
+
+// The stored text of a key, or nothing when the key is missing.
+bool StoredText(TDIniFile& Ini, const std::string& Section, const std::string& Ident, std::string& Text) {
+  if (!Ini.ValueExists(Section, Ident)) return false;
+  Text = Ini.ReadString(Section, Ident, std::string());
+  return true;
+}
+
+// An integer key read by the integer rule, or kept (with a warning) when its text holds no number.
+template <typename T>
+bool ReadInteger(TDIniFile& Ini, const std::string& Section, const std::string& Ident, T& Value) {
+  std::string text;
+  if (!StoredText(Ini, Section, Ident, text) || text.empty()) return false;
+  if (!IniIntegerReadable(text)) {
+    Ini.ReportUnreadable(Section, Ident, text, kNotANumber);
+    return false;
+  }
+  return true;
+}
+
+// A float, date or time key: the reader's conversion error, or a value the variable cannot
+// hold, keeps the variable's value and is reported.
+template <typename T, typename Read>
+void ReadOrKeep(TDIniFile& Ini, const std::string& Section, const std::string& Ident, T& Value, Read ReadValue) {
+  try {
+    const long double v = ReadValue();
+    if (std::isfinite(v) && std::fabs(v) > (long double)std::numeric_limits<T>::max()) {
+      Ini.ReportUnreadable(Section, Ident, Ini.ReadString(Section, Ident, std::string()), kOutOfRange);
+      return;
+    }
+    Value = T(v);
+  } catch (const EConvertError& e) {
+    Ini.ReportUnreadable(Section, Ident, Ini.ReadString(Section, Ident, std::string()), e.what());
+  }
+}
+}  // namespace
+
+void TDIniFile::ReportUnreadable(const std::string& Section, const std::string& Ident, std::string_view Text,
+                                 const std::string& Reason) {
+  std::string id = Section;
+  id.append(1, '\0').append(Ident).append(1, '\0').append(Text.substr(0, 4096));
+  if (std::find(FUnreadable.begin(), FUnreadable.end(), id) != FUnreadable.end()) return;
+  FUnreadable.push_back(std::move(id));
+  // A damaged file may hold anything: the text is shown escaped and cut to a readable length.
+  constexpr size_t kShown = 200;
+  std::string shown = AddEscape(std::string(Text.substr(0, kShown)));
+  if (Text.size() > kShown) shown += "...";
+  std::string reason = Reason;
+  for (char& c : reason)
+    if (c == '\r' || c == '\n') c = ' ';
+  LogAdd("Settings file " + FFileName + ": [" + AddEscape(Section) + "] " + AddEscape(Ident) + "=\"" + shown +
+             "\" cannot be read (" + reason + "); the default is used.",
+         mlWarning);
+}
+
 void TDIniFile::RWBool(const std::string& Section, const std::string& Ident, bool& Value, bool Save) {
   if (Save)
     WriteBool(Section, Ident, Value);
-  else
+  else if (ReadInteger(*this, Section, Ident, Value))
     Value = ReadBool(Section, Ident, Value);
 }
 
 void TDIniFile::RWByteBool(const std::string& Section, const std::string& Ident, int8_t& Value, bool Save) {
   if (Save)
     WriteBool(Section, Ident, Value != 0);
-  else
+  else if (ReadInteger(*this, Section, Ident, Value))
     Value = ReadBool(Section, Ident, Value != 0) ? -1 : 0;
 }
 
@@ -49,7 +110,7 @@ template <typename T>
 void RWNarrow(TDIniFile& Ini, const std::string& Section, const std::string& Ident, T& Value, bool Save) {
   if (Save)
     Ini.WriteNum(Section, Ident, int32_t(Value));
-  else
+  else if (ReadInteger(Ini, Section, Ident, Value))
     Value = T(Ini.ReadNum(Section, Ident, int32_t(Value)));
 }
 }  // namespace
@@ -70,17 +131,24 @@ void TDIniFile::RWNum(const std::string& Section, const std::string& Ident, int3
   RWNarrow(*this, Section, Ident, Value, Save);
 }
 
+namespace {
+// The text the two extreme 64-bit values are written as; it reads back as 0 without complaint.
+bool OutOf64BitRange(TDIniFile& Ini, const std::string& Section, const std::string& Ident) {
+  return Ini.ReadString(Section, Ident, std::string()) == "Out of 64-bit range";
+}
+}  // namespace
+
 void TDIniFile::RWNum(const std::string& Section, const std::string& Ident, uint32_t& Value, bool Save) {
   if (Save)
     WriteNum(Section, Ident, int64_t(Value));
-  else
+  else if (OutOf64BitRange(*this, Section, Ident) || ReadInteger(*this, Section, Ident, Value))
     Value = uint32_t(ReadNum(Section, Ident, int64_t(Value)));
 }
 
 void TDIniFile::RWNum(const std::string& Section, const std::string& Ident, int64_t& Value, bool Save) {
   if (Save)
     WriteNum(Section, Ident, Value);
-  else
+  else if (OutOf64BitRange(*this, Section, Ident) || ReadInteger(*this, Section, Ident, Value))
     Value = ReadNum(Section, Ident, Value);
 }
 
@@ -88,21 +156,21 @@ void TDIniFile::RWNum(const std::string& Section, const std::string& Ident, floa
   if (Save)
     WriteNum(Section, Ident, (long double)Value, fwSingle);
   else
-    Value = float(ReadNum(Section, Ident, (long double)Value));
+    ReadOrKeep(*this, Section, Ident, Value, [&] { return ReadNum(Section, Ident, (long double)Value); });
 }
 
 void TDIniFile::RWNum(const std::string& Section, const std::string& Ident, double& Value, bool Save) {
   if (Save)
     WriteNum(Section, Ident, (long double)Value, fwDouble);
   else
-    Value = double(ReadNum(Section, Ident, (long double)Value));
+    ReadOrKeep(*this, Section, Ident, Value, [&] { return ReadNum(Section, Ident, (long double)Value); });
 }
 
 void TDIniFile::RWNum(const std::string& Section, const std::string& Ident, long double& Value, bool Save) {
   if (Save)
     WriteNum(Section, Ident, Value);
   else
-    Value = ReadNum(Section, Ident, Value);
+    ReadOrKeep(*this, Section, Ident, Value, [&] { return ReadNum(Section, Ident, Value); });
 }
 
 void TDIniFile::RWEnum(const std::string& Section, const TEnumTypeInfo& TypeInfo, uint8_t& Value, bool Save) {
@@ -124,8 +192,12 @@ void TDIniFile::RWEnum(const std::string& Section, const TEnumTypeInfo& TypeInfo
   if (!text->empty() && (*text)[0] >= '0' && (*text)[0] <= '9') {
     // An ordinal outside the enumeration would index past every table of it: it is ignored.
     const int64_t ordinal = IniTextToInt64(*text, Value);
-    if (ordinal >= 0 && ordinal < TypeInfo.Count) Value = uint8_t(ordinal);
+    if (ordinal >= 0 && ordinal < TypeInfo.Count) {
+      Value = uint8_t(ordinal);
+      return;
+    }
   }
+  if (!text->empty()) ReportUnreadable(Section, key, *text, "not one of the names");
 }
 
 void TDIniFile::RWPoint(const std::string& Section, const std::string& Ident, TPoint& Value, bool Save) {
@@ -136,30 +208,40 @@ void TDIniFile::RWPoint(const std::string& Section, const std::string& Ident, TP
   const TIniString* found = FindValue(Section, Ident);
   if (!found) return;
   const std::string_view text = *found;
-  Value.X = IniTextToInt32(text, Value.X);
   const size_t semi = text.find(';');
-  Value.Y = IniTextToInt32(semi == std::string_view::npos ? std::string_view() : text.substr(semi + 1), Value.Y);
+  const std::string_view y = semi == std::string_view::npos ? std::string_view() : text.substr(semi + 1);
+  if (!IniIntegerReadable(text) || !IniIntegerReadable(y)) {
+    ReportUnreadable(Section, Ident, text, kNotANumber);
+    return;
+  }
+  Value.X = IniTextToInt32(text, Value.X);
+  Value.Y = IniTextToInt32(y, Value.Y);
 }
 
 void TDIniFile::RWDate(const std::string& Section, const std::string& Ident, double& Value, bool Save) {
   if (Save)
     WriteDate(Section, Ident, Value);
   else
-    Value = ReadDate(Section, Ident, Value);
+    ReadOrKeep(*this, Section, Ident, Value, [&] { return (long double)ReadDate(Section, Ident, Value); });
 }
 
 void TDIniFile::RWTime(const std::string& Section, const std::string& Ident, double& Value, bool Save) {
   if (Save)
     WriteTime(Section, Ident, Value);
   else
-    Value = ReadTime(Section, Ident, Value);
+    ReadOrKeep(*this, Section, Ident, Value, [&] {
+      // A time of day: a duration of a day or more is no such time.
+      const double t = ReadTime(Section, Ident, Value);
+      if (!(t >= 0 && t < 1) && t != Value) throw EConvertError("not a time of day");
+      return (long double)t;
+    });
 }
 
 void TDIniFile::RWDateTime(const std::string& Section, const std::string& Ident, double& Value, bool Save) {
   if (Save)
     WriteDateTime(Section, Ident, Value);
   else
-    Value = ReadDateTime(Section, Ident, Value);
+    ReadOrKeep(*this, Section, Ident, Value, [&] { return (long double)ReadDateTime(Section, Ident, Value); });
 }
 
 namespace {
@@ -209,13 +291,21 @@ std::string TDIniFile::RWStringF(const std::string& Section, const std::string& 
 
 int32_t TDIniFile::RWSGF(const std::string& Section, const std::string& Ident, int32_t SaveVal, int32_t DefVal,
                          bool Save) {
-  if (!Save) return ReadNum(Section, Ident, DefVal);
+  if (!Save) {
+    int32_t v = DefVal;
+    RWNum(Section, Ident, v, false);
+    return v;
+  }
   WriteNum(Section, Ident, SaveVal);
   return SaveVal;
 }
 
 bool TDIniFile::RWBGF(const std::string& Section, const std::string& Ident, bool SaveVal, bool DefVal, bool Save) {
-  if (!Save) return ReadBool(Section, Ident, DefVal);
+  if (!Save) {
+    bool v = DefVal;
+    RWBool(Section, Ident, v, false);
+    return v;
+  }
   WriteBool(Section, Ident, SaveVal);
   return SaveVal;
 }
@@ -223,7 +313,11 @@ bool TDIniFile::RWBGF(const std::string& Section, const std::string& Ident, bool
 long double TDIniFile::RWFGF(const std::string& Section, const std::string& Ident, long double SaveVal,
                              long double DefVal, bool Save) {
   // The stored form always uses "." whatever the user's decimal separator.
-  if (!Save) return ReadNum(Section, Ident, DefVal);
+  if (!Save) {
+    long double v = DefVal;
+    RWNum(Section, Ident, v, false);
+    return v;
+  }
   WriteNum(Section, Ident, SaveVal);
   return SaveVal;
 }
@@ -238,11 +332,22 @@ std::string CodeNumber(const TRWOptions& RW) {
 }
 }  // namespace
 
+void TDIniFile::ReadGuarded(TRWOptions RWOptions) {
+  // A component whose reading fails keeps the values it had: the program goes on with them.
+  try {
+    RWOptions(false);
+  } catch (const std::exception& e) {
+    LogAdd("Settings file " + FFileName + ": a component's settings could not all be read (" +
+               AddEscape(e.what()) + "); the values not read keep their defaults.",
+           mlWarning);
+  }
+}
+
 void TDIniFile::RegisterRW(TRWOptions RWOptions) {
   if (!RWOptions.Code) return;
   LogAdd("RegisterRW " + CodeNumber(RWOptions), mlDebug);
   FRWList.push_back(RWOptions);
-  RWOptions(false);
+  ReadGuarded(RWOptions);
 }
 
 void TDIniFile::UnregisterRW(TRWOptions RWOptions) {

@@ -73,10 +73,14 @@ TLog::TLog(const std::string& FileName, TMessageLevel LogLevel, bool DirectWrite
     FFile->Writeln(HeaderLine);
     FFile->WriteOut();
   }
-  if (opened) FAppendFd = open(FullDir(FFileName).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (opened) FAppendFd = open(FullDir(FFileName).c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (!opened) FFile.reset();
   FWriting = false;
   Add(std::string("Started Version ") + ProductVersion, mlInformation);
+  struct stat link;
+  if (opened && FFileName != FileName && lstat(FullDir(FileName).c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+    Add("The log's place " + FileName + " holds a link, which is not followed; the log is written to " + FFileName,
+        mlWarning);
 }
 
 bool TLog::OpenFile(const std::string& Name) {
@@ -84,6 +88,9 @@ bool TLog::OpenFile(const std::string& Name) {
   FFile->FReportErrors = false;
   FFile->FCharset = fcUTF8;
   FFile->FBufferSize = 4096;
+  // A link at the log's place is not followed (someone may have put it there to have the log
+  // written over another file); neither is anything but a regular file written.
+  FFile->FReplaceLinks = true;
   struct stat st;
   std::string full = FullDir(Name);
   size_t slash = full.rfind('/');

@@ -111,10 +111,17 @@ void RWOptions(const TOption* Options, int32_t Count, TParam* Params, TDIniFile&
         IniFile.RWNum(Section, o.Name, p.Float, Save);
         break;
       case vsCombo:
-        if (Save)
+        if (Save) {
           IniFile.WriteString(Section, o.Name, ParamToStr(o, p));
-        else
-          StrToParam(o, IniFile.ReadString(Section, o.Name, std::string()), p);
+        } else {
+          const std::string text = IniFile.ReadString(Section, o.Name, std::string());
+          try {
+            StrToParam(o, text, p);
+          } catch (const EConvertError& e) {
+            p.Num = o.Default;
+            IniFile.ReportUnreadable(Section, o.Name, text, e.what());
+          }
+        }
         break;
       case vsButton: break;
       case vsString:

@@ -53,8 +53,9 @@ void DefaultParam(const TOption& Option, TParam& Param);
 void DefaultOptions(const TOption* Options, int32_t Count, TParam* Params);
 bool SameAsDefault(const TOption& Option, const TParam& Param);
 // Reads (Save false) or writes rows 0 … Count-1 under Section, each under its option's name.
-// A vsUnknown row raises "Invalid option visual style."; a stored combo text that is neither a
-// caption nor a number in range raises EConvertError.
+// A vsUnknown row raises "Invalid option visual style.". A stored value that cannot be read (a
+// combo text that is neither a caption nor a number in range, a number without digits) gives
+// the option's default and a warning in the log.
 void RWOptions(const TOption* Options, int32_t Count, TParam* Params, TDIniFile& IniFile, const std::string& Section,
                bool Save);
 

@@ -5,11 +5,14 @@
 #include <unordered_set>
 
 #include "core/random.h"
+#include "core/exceptions.h"
 #include "numbers/readers.h"
+#include "options/escape.h"
 #include "options/file.h"
 #include "options/filewatch.h"
 #include "options/inifile.h"
 #include "savers/filelist_folder.h"
+#include "services/messages.h"
 
 namespace {
 constexpr const char* DatabaseHeader = "#FileName,CountOn,TimeOn,Exists";
@@ -155,19 +158,51 @@ void TFileList::ReadDatabase(const std::string& CSVFileName) {
   UnwatchFile(this);
   FDatabaseFileName = CSVFileName;
   ClearWDs();
-  try {
-    if (Storage == lsFiles && !CSVFileName.empty() && FileExists(CSVFileName)) {
-      TFile f;
-      if (f.Open(CSVFileName, fmReadOnly)) {
-        std::string line;
-        while (f.Readln(line)) ParseDatabaseLine(line);
-        f.Close();
-      }
-    }
-  } catch (...) {
-    // The scan keeps pointing at records: match it with what was read before passing it on.
+  // Something other than a regular file at the usage file's place (a FIFO would hold the program
+  // in open(), a folder is someone's data): the usage starts empty and nothing is written there.
+  const std::string kind = Storage == lsFiles && !CSVFileName.empty() ? NonRegularKind(CSVFileName) : std::string();
+  FDatabaseRefused = !kind.empty();
+  if (FDatabaseRefused) {
+    IOErrorMessage(CSVFileName, "The picture usage file is not a regular file (" + kind +
+                                    "); the usage is not kept and it is left as it is");
     UpdateFileList();
-    throw;
+    return;
+  }
+  if (Storage == lsFiles && !CSVFileName.empty() && FileExists(CSVFileName)) {
+    TFile f;
+    if (f.Open(CSVFileName, fmReadOnly)) {
+      std::string line;
+      int64_t number = 0;
+      int64_t skipped = 0;
+      // Each record takes more memory than its line: a file of very many short lines is read
+      // only as far as about three times its size allows, and then not kept at all.
+      const uint64_t budget = 3 * uint64_t(std::max<int64_t>(f.FileSize(), 0)) + (uint64_t(32) << 20);
+      while (f.Readln(line)) {
+        ++number;
+        if (uint64_t(FWDCount) * RecordMemory > budget) {
+          f.Close();
+          ClearWDs();
+          FDatabaseRefused = true;
+          IOErrorMessage(CSVFileName, "The picture usage file holds too many lines to be read in the memory it may "
+                                      "take; the usage is not kept and it is left as it is");
+          UpdateFileList();
+          return;
+        }
+        // A damaged line costs its own record only: every other one is kept and written back.
+        try {
+          ParseDatabaseLine(line);
+        } catch (const EConvertError& e) {
+          if (++skipped <= MaxReportedLines)
+            LogAdd("Picture usage file " + CSVFileName + ", line " + std::to_string(number) +
+                       " cannot be read and is skipped: " + AddEscape(e.what()),
+                   mlWarning);
+        }
+      }
+      if (skipped > MaxReportedLines)
+        LogAdd("Picture usage file " + CSVFileName + ": " + std::to_string(skipped) + " lines in all were skipped",
+               mlWarning);
+      f.Close();
+    }
   }
   UpdateFileList();
   WatchDatabase();
@@ -188,7 +223,7 @@ std::string TFileList::DatabaseText() const {
 }
 
 void TFileList::SaveDatabase() {
-  if (Storage != lsFiles || FDatabaseFileName.empty()) return;
+  if (Storage != lsFiles || FDatabaseFileName.empty() || FDatabaseRefused) return;
   UnwatchFile(this);
   TFile f;
   f.FSharing = fsOwnerWritesOnly;

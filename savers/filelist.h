@@ -49,8 +49,8 @@ class TFileList {
   TFileChange FileChange() const { return FFileChange; }
   void SetFileChange(TFileChange Value) { FFileChange = Value; }
 
-  // Replaces all usage records by those of the file. A count or time the numeric reader rejects
-  // raises EConvertError: the records read before it are kept and the file is not watched.
+  // Replaces all usage records by those of the file. A line whose count or time the numeric
+  // reader rejects is skipped with a warning naming its line number; every other line is read.
   void ReadDatabase(const std::string& CSVFileName);
   // Writes the usage file (nothing when it cannot be opened: the records stay in memory).
   void SaveDatabase();
@@ -86,6 +86,10 @@ class TFileList {
 
   // The largest count or time a record holds: what the usage file can read back.
   static constexpr uint32_t MaxUsage = 2147483647u;
+  // Skipped lines each get a warning up to this many; then one line says how many in all.
+  static constexpr int64_t MaxReportedLines = 20;
+  // The memory one usage record takes with its lookup entry, about.
+  static constexpr uint64_t RecordMemory = 160;
 
  private:
   void ReadFileListDir();
@@ -99,6 +103,7 @@ class TFileList {
   TFileChange FFileChange = fcLeastUsed;
   std::vector<TPathFileName> FPathFileNames;
   std::string FDatabaseFileName;
+  bool FDatabaseRefused = false;  // the usage file's place holds no regular file: never written
   std::vector<TWD> WDs;
   int32_t FWDCount = 0;
   // The first record of each name: the lookup the scan matching does once per file.

@@ -57,7 +57,9 @@ void LogMissingFolder(const std::string& Folder) {
   static std::string logged;
   if (logged == Folder) return;
   logged = Folder;
-  LogAdd("The picture folder \"" + Folder + "\" does not exist; the sample picture is shown", mlWarning);
+  // Something else at the folder's name (a file, a FIFO) is no folder either: it is not opened.
+  const std::string what = FileExists(Folder) ? "\" is not a folder" : "\" does not exist";
+  LogAdd("The picture folder \"" + Folder + what + "; the sample picture is shown", mlWarning);
 }
 
 uint32_t OptionMs(TPictureOption O) { return uint32_t(std::max(0, PictureParams[O].Num)); }

@@ -184,9 +184,14 @@ void ErrorMsg(const std::string& Fmt, const std::vector<std::string>& Args) {
 
 // No answer at all (no display, time-out, dialog closed) counts as Ignore: retrying a failed
 // operation without anyone to ask would never end.
+// The seconds a file error's message or question waits for an answer before it closes by
+// itself (a question then counts as Ignore): nobody may be at the keyboard.
+constexpr uint16_t FileErrorTimeLeft = 60;
+
 bool ErrorRetry(const std::string& Text) {
   LogAdd(Text, mlError);
-  int r = ShowMessageDialog(Text, {}, 0, {DlgButtonCaptions[mbRetry], DlgButtonCaptions[mbIgnore]}, mlError, true);
+  int r = ShowMessageDialog(Text, {}, FileErrorTimeLeft, {DlgButtonCaptions[mbRetry], DlgButtonCaptions[mbIgnore]},
+                            mlError, true);
   return r == 0;
 }
 
@@ -215,12 +220,12 @@ void IOError(int ErrorCode) {
 
 void IOErrorMessage(const std::string& FileName, const std::string& ErrorText) {
   LogAdd(ErrorText + ": " + FileName, mlError);
-  ShowMessageDialog(ErrorText + "\n%1", {FileName}, 0, {DlgButtonCaptions[mbOK]}, mlError, false);
+  ShowMessageDialog(ErrorText + "\n%1", {FileName}, FileErrorTimeLeft, {DlgButtonCaptions[mbOK]}, mlError, false);
 }
 
 bool IOErrorRetry(const std::string& FileName, const std::string& ErrorText) {
   LogAdd(ErrorText + ": " + FileName, mlError);
-  int r = ShowMessageDialog(ErrorText + "\n%1", {FileName}, 0,
+  int r = ShowMessageDialog(ErrorText + "\n%1", {FileName}, FileErrorTimeLeft,
                             {DlgButtonCaptions[mbRetry], DlgButtonCaptions[mbIgnore]}, mlError, true);
   return r == 0;
 }

@@ -2,6 +2,8 @@
 // user, and running all of it on a worker thread for the menu and the start of the program.
 #include "services/update.h"
 
+#include <cstdio>
+
 #include <algorithm>
 
 #include "core/strings.h"
@@ -134,14 +136,55 @@ TUpdateOutcome FetchUpdateOutcome(const TUpdateSettings& Settings, const std::at
   return o;
 }
 
-void ReportUpdateOutcome(const TUpdateOutcome& Outcome, bool ShowLatest, const TUpdateSettings& Settings) {
+std::string VersionForText(const std::string& Text) {
+  bool printable = true;
+  for (unsigned char c : Text) printable = printable && c >= 32 && c < 127;
+  if (printable) return Text;
+  // Bytes from a web server may be anything: they reach the log and the dialog escaped.
+  std::string r = "\"";
+  for (unsigned char c : Text) {
+    if (c >= 32 && c < 127 && c != '"' && c != '\\') {
+      r += char(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      r += hex;
+    }
+  }
+  return r + "\"";
+}
+
+void ReportUpdateOutcome(const TUpdateOutcome& Outcome, bool ShowLatest, const TUpdateSettings& Settings,
+                         bool LogOnly) {
   for (const auto& [level, line] : Outcome.Log) LogAdd(line, level);
-  const std::string& web = Outcome.WebVersion;
-  const std::string& own = Outcome.OwnVersion;
+  const std::string web = VersionForText(Outcome.WebVersion);
+  const std::string own = VersionForText(Outcome.OwnVersion);
+  if (LogOnly) {
+    // Nobody is at the keyboard (an idle watcher or a screen-saver daemon started the saver):
+    // the result goes to the log only.
+    switch (Outcome.Result) {
+      case urCancelled: LogAdd("Update check cancelled", mlDebug); break;
+      case urFailed: LogAdd(FormatMessageArgs(kCannotReceive, {Outcome.Error, Outcome.Url}), mlWarning); break;
+      case urUnreadable: LogAdd(FormatMessageArgs(kUnreadable, {web, Outcome.Url}), mlWarning); break;
+      case urOlder: LogAdd("You are using newer version " + own + " that version " + web + " on the web!", mlWarning); break;
+      case urNewer:
+        LogAdd("New version " + web + " is available. Your version is " + own + ". It is offered when the program runs "
+               "with someone at the keyboard.",
+               mlInformation);
+        break;
+      case urEqual: LogAdd("You are using the latest version " + own + ".", mlInformation); break;
+    }
+    return;
+  }
   switch (Outcome.Result) {
     case urCancelled: LogAdd("Update check cancelled", mlDebug); break;
     case urFailed: Warning(kCannotReceive, {Outcome.Error, Outcome.Url}); break;
-    case urUnreadable: Warning(kUnreadable, {Excerpt(web), Outcome.Url}); break;
+    case urUnreadable:
+      // The log gets the text escaped, the dialog a readable excerpt of it.
+      LogAdd(FormatMessageArgs(kUnreadable, {web, Outcome.Url}), mlWarning);
+      ShowMessageDialog(kUnreadable, {Excerpt(Outcome.WebVersion), Outcome.Url}, 0, {DlgButtonCaptions[mbOK]},
+                        mlWarning, false);
+      break;
     case urOlder: Warning("You are using newer version " + own + " that version " + web + " on the web!"); break;
     case urNewer: {
       std::string q = "New version " + web + " is available. Your version is " + own + ". Do you want to download it?";
@@ -208,12 +251,24 @@ bool TUpdateChecker::Start(bool ShowLatest, const TUpdateSettings& Settings) {
 
 bool TUpdateChecker::Poll() {
   if (!FBusy || !FDone.load(std::memory_order_acquire)) return false;
+  // A check the user asked for is answered at once; an automatic one as the program allows.
+  const TNoticeWay way = FShowLatest || !NoticeWay ? nwShow : NoticeWay();
+  if (way == nwHold) return false;
+  return Deliver(way == nwLogOnly);
+}
+
+bool TUpdateChecker::Deliver(bool LogOnly) {
   Join();
   FBusy = false;
   TUpdateOutcome o = std::move(FOutcome);
-  if (!FCancel) ReportUpdateOutcome(o, FShowLatest, FSettings);
+  if (!FCancel) ReportUpdateOutcome(o, FShowLatest, FSettings, LogOnly);
   if (OnFinished) OnFinished();
   return true;
+}
+
+bool TUpdateChecker::DeliverHeldToLog() {
+  if (!FBusy || !FDone.load(std::memory_order_acquire)) return false;
+  return Deliver(true);
 }
 
 void TUpdateChecker::Cancel() { FCancel = true; }

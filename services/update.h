@@ -94,7 +94,12 @@ struct TUpdateOutcome {
 // The network half: downloads and compares, shows nothing. Safe on a worker thread.
 TUpdateOutcome FetchUpdateOutcome(const TUpdateSettings& Settings, const std::atomic<bool>* Cancel = nullptr);
 // The user's half, on the main thread: the warning, the download question or the notice.
-void ReportUpdateOutcome(const TUpdateOutcome& Outcome, bool ShowLatest, const TUpdateSettings& Settings);
+// With LogOnly nothing is shown or asked: every result goes to the log.
+void ReportUpdateOutcome(const TUpdateOutcome& Outcome, bool ShowLatest, const TUpdateSettings& Settings,
+                         bool LogOnly = false);
+// A version text as messages and the log show it: itself when every byte is printable ASCII,
+// else between double quotes with every other byte as \xNN.
+std::string VersionForText(const std::string& Text);
 
 // Downloads WebBase + "version.txt" and returns its text; "?" after the warning
 // "%1, can not receive project version from %2!" when it could not be received.
@@ -125,9 +130,16 @@ class TUpdateChecker {
   std::function<void()> OnWorkerDone;
   // Called on the main thread after delivery (e.g. to enable the menu item again).
   std::function<void()> OnFinished;
+  // How the result of an automatic check may reach the user now: shown, held until this says
+  // otherwise (a saver runs full screen), or written to the log only (nobody at the keyboard).
+  enum TNoticeWay { nwShow, nwHold, nwLogOnly };
+  std::function<TNoticeWay()> NoticeWay;
+  // A result still held when the program ends goes to the log; true when there was one.
+  bool DeliverHeldToLog();
 
  private:
   void Join();
+  bool Deliver(bool LogOnly);
 
   std::thread FThread;
   std::atomic<bool> FDone{false};

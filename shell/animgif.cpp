@@ -1,13 +1,25 @@
 // Animated GIF writing with giflib and libimagequant.
 #include "shell/animgif.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
 #include <libimagequant.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
+#include <utility>
+
+#include "options/file.h"
+
+namespace {
+// giflib's output goes into the program's file, a new file beside the name until it is closed.
+int WriteToFile(GifFileType* Gif, const GifByteType* Bytes, int Count) {
+  auto* self = static_cast<std::pair<TFile*, bool*>*>(Gif->UserData);
+  if (!self->first->WriteNoConversion(Bytes, Count)) {
+    *self->second = true;
+    return 0;
+  }
+  return Count;
+}
+}  // namespace
 
 TAnimatedGif::~TAnimatedGif() {
   std::string e;
@@ -15,18 +27,22 @@ TAnimatedGif::~TAnimatedGif() {
 }
 
 bool TAnimatedGif::Open(const std::string& FileName, int Width, int Height, std::string& Error) {
-  int err = 0;
-  // giflib would create the file readable by its owner alone; pictures follow the umask as the
-  // PNG frames do.
-  int fd = open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    Error = std::strerror(errno);
+  FOut = std::make_unique<TFile>();
+  FOut->FReplaceLinks = true;
+  FOut->FBufferSize = 1 << 20;
+  FWriteFailed = false;
+  if (!FOut->Open(FileName, fmRewrite, ffNoMark)) {
+    FOut.reset();
+    Error = "cannot create the file";
     return false;
   }
-  GifFileType* f = EGifOpenFileHandle(fd, &err);
+  FSink = {FOut.get(), &FWriteFailed};
+  int err = 0;
+  GifFileType* f = EGifOpen(&FSink, WriteToFile, &err);
   if (!f) {
-    close(fd);
     Error = GifErrorString(err) ? GifErrorString(err) : "cannot create the file";
+    FOut->Close(false, true);
+    FOut.reset();
     return false;
   }
   EGifSetGifVersion(f, true);
@@ -102,9 +118,16 @@ bool TAnimatedGif::Close(std::string& Error) {
   if (!f) return true;
   FFile = nullptr;
   int err = 0;
-  if (EGifCloseFile(f, &err) != GIF_OK) {
-    Error = GifErrorString(err);
-    return false;
+  bool ok = EGifCloseFile(f, &err) == GIF_OK && !FWriteFailed;
+  if (!ok) Error = FWriteFailed ? "the file could not be written" : GifErrorString(err);
+  // Only a whole file takes the name; a failed one is dropped.
+  if (FOut) {
+    const bool closed = FOut->Close(true, !ok);
+    if (ok && !closed) {
+      Error = "the file could not be put in place";
+      ok = false;
+    }
+    FOut.reset();
   }
-  return true;
+  return ok;
 }

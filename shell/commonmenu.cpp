@@ -12,6 +12,8 @@
 #include "saverwindow/app.h"
 #include "saverwindow/menu.h"
 #include "saverwindow/msgdlg.h"
+#include "saverwindow/runmode.h"
+#include "savers/mainwindow.h"
 #include "services/dictionary.h"
 #include "services/messages.h"
 #include "services/translate.h"
@@ -75,6 +77,14 @@ TUpdateChecker& FrameUpdateChecker() {
     wired = true;
     checker.OnFinished = [] {
       if (checkForUpdateItem) checkForUpdateItem->Enabled = true;
+    };
+    checker.NoticeWay = [] {
+      if (Unattended) return TUpdateChecker::nwLogOnly;
+      // A dialog must not stand over a saver running full screen: the notice waits until no
+      // saver window is full screen (the window left full screen, or the configuration window).
+      for (TfMain* w : AllSaverWindows())
+        if (w->shown() && w->FullScreen()) return TUpdateChecker::nwHold;
+      return TUpdateChecker::nwShow;
     };
   }
   return checker;

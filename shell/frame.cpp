@@ -36,6 +36,7 @@ namespace {
 std::unique_ptr<TDictionary> dictionary;
 bool commonRegistered = false;
 bool languageRegistered = false;
+double lastUpdateBeforeCheck = 0;
 
 void RWCommonCallback(void*, bool Save) { RWCommon(Save); }
 TRWOptions CommonRW() { return {RWCommonCallback, nullptr}; }
@@ -125,6 +126,7 @@ void InitializeCommon(bool Preview) {
     // Until the web base is set to the product's real address there is nothing to ask.
     bool webBaseSet = WebBaseIsSet(UpdateSettings().WebBase);
     if (!webBaseSet) LogAdd("Automatic update check skipped: the web base is not set (Options/WebBase)", mlInformation);
+    lastUpdateBeforeCheck = LastUpdate;
     if (webBaseSet && StartAutomaticUpdateCheck(FrameUpdateChecker(), GlobalParams[goAutomaticallyCheckForUpdate].Num != 0,
                                   GlobalParams[goCheckForUpdateDaysPeriod].Num, LastUpdate, NowLocalDateTime())) {
       StartUpdatePolling();
@@ -155,6 +157,9 @@ void InitializeForm(TDForm& Form) {
 
 void FinalizeCommon() {
   Fl::remove_timeout(PeriodicSave);
+  // A notice held while the saver ran full screen was never shown: it is logged, and the check
+  // counts as not done, so that the next start with someone at the keyboard shows it.
+  if (FrameUpdateChecker().DeliverHeldToLog() && !Unattended) LastUpdate = lastUpdateBeforeCheck;
   CloseSplash();
   if (MainIni) {
     if (commonRegistered) MainIni->UnregisterRW(CommonRW());

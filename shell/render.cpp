@@ -45,6 +45,16 @@ bool FindMode(const std::string& Name, TSaverMode& Mode) {
   return false;
 }
 
+// A frame is written as a new file in its folder and renamed to its name: a link someone put
+// there (in a shared folder) is replaced, and the file it points to is never written.
+bool WriteRenderedFile(const std::string& FileName, const std::string& Bytes) {
+  TFile f;
+  f.FReplaceLinks = true;
+  if (!f.Open(FileName, fmRewrite, ffNoMark)) return false;
+  const bool ok = f.BlockWrite(Bytes.data(), int64_t(Bytes.size()));
+  return f.Close() && ok;
+}
+
 void FromRGBA(const std::vector<uint8_t>& RGBA, int W, int H, TDBitmap& Bmp) {
   Bmp.SetSize(W, H, clNone);
   for (int y = 0; y < H; ++y) {
@@ -236,9 +246,10 @@ int RunRender(const TRenderRequest& R) {
         }
       } else {
         FromRGBA(rgba, R.Width, R.Height, frame);
-        std::string name = RenderFrameFileName(out, i + 1);
+        std::string bytes;
         int32_t quality = 0;
-        if (!frame.SaveToFileEx(name, quality)) rc = 1;
+        if (!frame.SaveToMemory(bytes, "png", quality) || !WriteRenderedFile(RenderFrameFileName(out, i + 1), bytes))
+          rc = 1;
       }
     }
     if (gif && !animation.Close(error) && rc == 0) {

@@ -128,6 +128,62 @@ TEST_F(FileTest, ProtectedRewriteKeepsLinksAndMode) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+TEST_F(FileTest, ALinkInASharedFolderIsReplacedNeverFollowed) {
+  // In a folder others may write (sticky, like /tmp) a link may have been planted: a rewrite
+  // replaces the link itself. So does every write that asks for it, in any folder.
+  const std::string shared = dir.File("shared/");
+  ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  dir.Write("victim.txt", "precious");
+  ASSERT_EQ(symlink(dir.File("victim.txt").c_str(), (shared + "a.txt").c_str()), 0);
+  ASSERT_TRUE(WriteStringToFile(shared + "a.txt", "new", false, fcAnsi));
+  ASSERT_EQ(symlink(dir.File("victim.txt").c_str(), dir.File("own.txt").c_str()), 0);
+  TFile f;
+  f.FReplaceLinks = true;
+  ASSERT_TRUE(f.Open(dir.File("own.txt"), fmRewrite, ffNoMark));
+  ASSERT_TRUE(f.WriteNoConversion("mine"));
+  ASSERT_TRUE(f.Close());
+  EXPECT_EQ(dir.Read("victim.txt"), "precious");
+  for (const std::string& name : {shared + "a.txt", dir.File("own.txt")}) {
+    struct stat st;
+    ASSERT_EQ(lstat(name.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+  }
+  EXPECT_EQ(dir.Read("shared/a.txt"), "new");
+  // Other opens that must not follow a link fail instead.
+  ASSERT_EQ(symlink(dir.File("victim.txt").c_str(), dir.File("append.txt").c_str()), 0);
+  TFile a;
+  a.FReplaceLinks = true;
+  a.FReportErrors = false;
+  EXPECT_FALSE(a.Open(dir.File("append.txt"), fmAppend));
+}
+
+TEST_F(FileTest, OnlyRegularFilesAreOpened) {
+  // A FIFO would block open() for good; a folder is not the program's file. Neither is opened,
+  // neither is replaced, and the user is told.
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(dir.File("folder").c_str(), 0700), 0);
+  for (const char* name : {"fifo", "folder"}) {
+    for (TFileMode mode : {fmReadOnly, fmRewrite, fmAppend, fmReadAndWrite}) {
+      SCOPED_TRACE(std::string(name) + " " + FileModeNames[mode]);
+      answers.Shown.clear();
+      TFile f;
+      EXPECT_FALSE(f.Open(dir.File(name), mode));
+      ASSERT_EQ(answers.Shown.size(), 1u);
+      EXPECT_NE(answers.Shown[0].Text.find("Not a regular file"), std::string::npos) << answers.Shown[0].Text;
+    }
+    std::string text;
+    EXPECT_FALSE(ReadFileToString(dir.File(name), text));
+    EXPECT_FALSE(WriteStringToFile(dir.File(name), "x"));
+  }
+  struct stat st;
+  ASSERT_EQ(lstat(dir.File("fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(NonRegularKind(dir.File("fifo")), "a FIFO");
+  EXPECT_EQ(NonRegularKind(dir.File("folder")), "a folder");
+  EXPECT_EQ(NonRegularKind(dir.File("nothing")), "");
+}
+
 TEST_F(FileTest, IdenticalWriteLeavesModificationTime) {
   ASSERT_TRUE(WriteStringToFile(dir.File("same.txt"), "content"));
   struct timespec old[2] = {{1000000, 0}, {1000000, 0}};

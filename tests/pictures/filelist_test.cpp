@@ -243,32 +243,64 @@ TEST_F(FileListTest, EventCountsTheSelectedFilesTimeUpToWhatTheFileCanHold) {
   EXPECT_EQ(r.GetPWD(r.FindWDIndexByFileName("a.jpg"))->TimeOn, TFileList::MaxUsage);
 }
 
-TEST_F(FileListTest, ADamagedUsageFileKeepsTheRecordsBeforeTheDamage) {
-  dir.Write("FileList.csv", "a.jpg,1,2\nb.jpg,abc,3\nc.jpg,4,5\n");
-  auto l = std::make_unique<TFileList>();
-  EXPECT_THROW(l->ReadDatabase(Db()), EConvertError);
-  EXPECT_EQ(l->WDCount(), 1);
-  EXPECT_FALSE(IsFileWatched(l.get()));
-  // Binary garbage and huge numbers never crash: the reader complains or clamps.
+TEST_F(FileListTest, ADamagedLineCostsOnlyItsOwnRecord) {
+  // 1002 lines, the 502nd damaged: the other 1001 records are read, kept and written back.
+  std::string text;
+  for (int i = 1; i <= 1002; ++i) text += i == 502 ? "bad.jpg,abc,3\n" : "f" + std::to_string(i) + ".jpg,1,2\n";
+  dir.Write("FileList.csv", text);
+  {
+    TCapturedLog log;
+    auto l = List({"f1.jpg", "f1002.jpg"});
+    EXPECT_EQ(l->WDCount(), 1001);
+    EXPECT_EQ(l->FindWDIndexByFileName("bad.jpg"), -1);
+    EXPECT_TRUE(l->IsWDExists(l->FindWDIndexByFileName("f1002.jpg")));
+    EXPECT_TRUE(IsFileWatched(l.get()));
+    EXPECT_TRUE(log.Has("line 502 cannot be read and is skipped", mlWarning));
+    EXPECT_FALSE(log.Has("Forcing close", mlWarning));
+    l->SetFileNames({"f1.jpg"});
+    l->SelectNewFileNames(1);  // saves the usage file
+  }
+  TFileList back;
+  back.ReadDatabase(Db());
+  EXPECT_EQ(back.WDCount(), 1001);
+  EXPECT_GE(back.FindWDIndexByFileName("f1001.jpg"), 0);
+
+  // Binary garbage, huge numbers and many damaged lines never crash; the warnings stop after a
+  // number of lines and one more says how many there were.
   std::string garbage;
   for (int i = 0; i < 4096; ++i) garbage += char((i * 131 + 7) & 255);
-  for (const std::string& bytes : {garbage, std::string("x.jpg,99999999999,1\n"), std::string("\"\n,,,\n;;\n")}) {
+  std::string manyBad;
+  for (int i = 0; i < 100; ++i) manyBad += "x,?,?\n";
+  for (const std::string& bytes :
+       {garbage, std::string("x.jpg,99999999999,1\n"), std::string("\"\n,,,\n;;\n"), manyBad}) {
     dir.Write("FileList.csv", bytes);
+    TCapturedLog log;
     TFileList g;
-    try {
-      g.ReadDatabase(Db());
-    } catch (const EConvertError&) {
-    }
+    EXPECT_NO_THROW(g.ReadDatabase(Db()));
     for (int32_t i = 0; i < g.WDCount(); ++i) EXPECT_LE(g.GetPWD(i)->CountOn, TFileList::MaxUsage);
+    EXPECT_LE(log.Lines.size(), size_t(TFileList::MaxReportedLines + 10));
   }
-  // A list that was scanned keeps pointing at valid records after a damaged reload.
-  auto s = List({"a.jpg", "b.jpg"});
-  dir.Write("FileList.csv", "a.jpg,1,2\nb.jpg,abc,3\n");
-  EXPECT_THROW(s->ReadDatabase(Db()), EConvertError);
-  for (auto& p : s->PathFileNames()) ASSERT_NE(s->GetPWD(p.WDIndex), nullptr);
-  s->SetFileNames({"b.jpg"});
-  s->Event(10);
-  s->SelectNewFileNames(1);
+}
+
+TEST_F(FileListTest, AFifoOrAFolderAtTheUsageFilePlaceIsNeitherReadNorReplaced) {
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "FIFO" : "folder");
+    ::unlink(Db().c_str());
+    ::rmdir(Db().c_str());
+    ASSERT_EQ(fifo ? mkfifo(Db().c_str(), 0600) : mkdir(Db().c_str(), 0700), 0);
+    TCapturedLog log;
+    auto l = List({"a.jpg"});  // returns at once: a FIFO is not opened blocking
+    l->SelectNewFileNames(1);
+    l.reset();
+    struct stat st;
+    ASSERT_EQ(lstat(Db().c_str(), &st), 0);
+    EXPECT_TRUE(fifo ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
+    EXPECT_TRUE(log.Has(std::string("not a regular file (") + (fifo ? "a FIFO" : "a folder") + ")", mlError));
+    int shown = 0;
+    for (const TIgnore& m : answers.Shown) shown += m.Text.find("not a regular file") != std::string::npos;
+    EXPECT_EQ(shown, 1) << "told once, not at every save";
+    answers.Shown.clear();
+  }
 }
 
 TEST_F(FileListTest, AChangeByAnotherProgramIsOfferedForReloading) {

@@ -376,9 +376,8 @@ TEST_F(PicturesSaverTest, ADamagedUsageFileStillShowsPictures) {
   TPicturesSaver& s = Start();
   EXPECT_NE(s.NewInfo, "SAMPLE");
   EXPECT_EQ(PicturesFileList()->Count(), 2);
-  bool logged = false;
-  for (auto& [line, level] : log.Lines) logged |= level == mlFatalError && line.find("EConvertError") != std::string::npos;
-  EXPECT_TRUE(logged);
+  EXPECT_TRUE(log.Has("line 2 cannot be read and is skipped", mlWarning));
+  EXPECT_TRUE(log.Has("line 3 cannot be read and is skipped", mlWarning));
 }
 
 TEST_F(PicturesSaverTest, PicturesAreReadOnAWorkerWhileTheAnimationGoesOn) {

@@ -113,6 +113,23 @@ TEST_F(MessagesTest, DialogModelTimeOutAndStop) {
   EXPECT_EQ(k.SecondsLeft(1), -1);
 }
 
+TEST_F(MessagesTest, FileErrorQuestionsCloseByThemselvesAsIgnore) {
+  // Nobody may be at the keyboard: each file error's message or question closes after at most a
+  // minute, and a question that closed unanswered counts as Ignore.
+  TScriptedAnswers a({-1, -1, -1});
+  EXPECT_FALSE(IOErrorRetry("/x/file", "Error Code 5 - Input/output error"));
+  EXPECT_FALSE(ErrorRetry("Cannot go on"));
+  IOErrorMessage("/x/file", "Not a regular file (a FIFO)");
+  ASSERT_EQ(a.Shown.size(), 3u);
+  for (const TIgnore& r : a.Shown) {
+    EXPECT_GT(r.TimeLeft, 0) << r.Text;
+    EXPECT_LE(r.TimeLeft, 60) << r.Text;
+  }
+  TMessageDialogModel m(0, 0);
+  EXPECT_TRUE(m.Tick(60000));
+  EXPECT_EQ(MessageHistory()[0].Res, -1);
+}
+
 TEST_F(MessagesTest, DialogSegmentsHighlightArguments) {
   TIgnore r;
   r.Text = "Copy %1 to %2 (%3)";

@@ -254,6 +254,71 @@ TEST_F(IniFileTest, AFileThatCannotBeReadIsNeverOverwritten) {
   EXPECT_EQ(dir.Read("s.ini"), "[Keep]\nall=of this\n");
 }
 
+TEST_F(IniFileTest, AFailedSaveIsReportedOnceAndKeepsTheFile) {
+  // A settings folder that cannot be written: the periodic saves fail again and again.
+  const std::string folder = dir.File("ro/");
+  dir.Write("ro/s.ini", "[Keep]\nall=of this\n");
+  chmod(folder.c_str(), 0555);
+  chmod(dir.Path().c_str(), 0777);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+    TDIniFile ini(folder + "s.ini");
+    ini.StopTimer();
+    for (int i = 0; i < 3; ++i) {
+      ini.WriteNum("S", "k", int32_t(i));
+      if (ini.Save()) _exit(11);
+    }
+    size_t shown = 0;
+    for (const TIgnore& m : MessageHistory()) shown += m.Text.find("The settings could not be saved") == 0;
+    if (shown != 1) _exit(12);
+    if (MessageHistory().back().Param.at(0).find("ermission") == std::string::npos) _exit(13);
+    ini.DeleteSection("S");
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  chmod(folder.c_str(), 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(dir.Read("ro/s.ini"), "[Keep]\nall=of this\n");
+}
+
+TEST_F(IniFileTest, SettingsFilesTooLargeToReadAreLeftAlone) {
+  // Over 64 MiB (a sparse file: no disk space taken), and one of very many tiny lines whose keys
+  // would take many times its size: both are refused once, read as defaults and never written.
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, off_t(MaxSettingsFileSize) + 1), 0);
+  close(fd);
+  std::string tiny = "[S]\n";
+  while (tiny.size() < (2u << 20)) tiny += "a\n";
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    if (round == 1) dir.Write("s.ini", tiny);
+    struct stat before {};
+    stat(name.c_str(), &before);
+    answers.Shown.clear();
+    {
+      auto ini = Open();
+      ini->StopTimer();
+      EXPECT_EQ(ini->ReadNum("S", "a", int32_t(5)), 5);
+      EXPECT_FALSE(ini->Refusal().empty());
+      ini->WriteString("S", "k", "v");
+      EXPECT_FALSE(ini->Save());
+      EXPECT_EQ(ini->SectionCount(), 1);  // the write stays in memory only
+    }
+    struct stat after {};
+    stat(name.c_str(), &after);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    ASSERT_EQ(answers.Shown.size(), 1u);
+    EXPECT_NE(answers.Shown[0].Text.find(round ? "too many lines" : "larger than 64 MiB"), std::string::npos);
+  }
+  // A file of ordinary lines is read whatever its size within the limit.
+  EXPECT_LE(IniModelSize("[S]\r\nShowSplashScreen=1\r\n"), MaxSettingsMemory(26));
+}
+
 TEST_F(IniFileTest, AKilledSaveLeavesTheOldFileWhole) {
   const std::string old = kMark + "\r\n[Old]\r\nk=v\r\n";
   const std::string value(4 * 1024 * 1024, 'n');

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <memory>
 
 #include "core/exceptions.h"
@@ -399,4 +400,82 @@ TEST_F(IniRWTest, AFailingReloadIsLoggedAndThePassGoesOn) {
   for (auto& [line, level] : log.Lines)
     registry += level == mlDebug && (line.rfind("RegisterRW ", 0) == 0 || line.rfind("UnregisterRW ", 0) == 0);
   EXPECT_EQ(registry, 2);
+}
+
+TEST_F(IniRWTest, AnUnreadableValueKeepsItsDefaultAndIsReportedOnce) {
+  TCapturedLog log;
+  TLogger* previous = MainLog;
+  MainLog = &log;
+  struct TRestore {
+    TLogger* Log;
+    ~TRestore() { MainLog = Log; }
+  } restore{previous};
+  // Each read runs twice: the second run must neither change the value nor warn again.
+  struct Case {
+    const char* key;
+    const char* text;
+    std::function<bool()> read;  // reads the key, true when the value is still its default
+  };
+  bool b = true;
+  int32_t i32 = 40;
+  uint32_t u32 = 7;
+  int64_t i64 = -5;
+  float f = 0.25f;
+  double d = 1.5, date = 40000, time = 0.5, dt = 40561.25;
+  uint8_t fruit = frPear;
+  TPoint p{3, 4};
+  const Case cases[] = {
+      {"b", "yes", [&] { ini->RWBool("S", "b", b, false); return b; }},
+      {"i32", "banana", [&] { ini->RWNum("S", "i32", i32, false); return i32 == 40; }},
+      {"u32", "-", [&] { ini->RWNum("S", "u32", u32, false); return u32 == 7; }},
+      {"i64", "  ", [&] { ini->RWNum("S", "i64", i64, false); return i64 == -5; }},
+      {"f", "1e99", [&] { ini->RWNum("S", "f", f, false); return f == 0.25f; }},
+      {"d", "??", [&] { ini->RWNum("S", "d", d, false); return d == 1.5; }},
+      {"date", "31.13.2020", [&] { ini->RWDate("S", "date", date, false); return date == 40000; }},
+      {"time", "12:xx", [&] { ini->RWTime("S", "time", time, false); return time == 0.5; }},
+      {"day", "25:00:00", [&] { ini->RWTime("S", "day", time, false); return time == 0.5; }},
+      {"dt1", "1.1.99999", [&] { ini->RWDateTime("S", "dt1", dt, false); return dt == 40561.25; }},
+      {"dt2", "0.0.0", [&] { ini->RWDateTime("S", "dt2", dt, false); return dt == 40561.25; }},
+      {"dt3", "2020-13-01", [&] { ini->RWDateTime("S", "dt3", dt, false); return dt == 40561.25; }},
+      {"dt4", "12:00:00 99:99", [&] { ini->RWDateTime("S", "dt4", dt, false); return dt == 40561.25; }},
+      {"Fruit", "banana", [&] { ini->RWEnum("S", FruitInfo, fruit, false); return fruit == frPear; }},
+      {"P", "x;y", [&] { ini->RWPoint("S", "P", p, false); return p == TPoint{3, 4}; }},
+      {"sg", "none", [&] { return ini->RWSGF("S", "sg", 0, 9, false) == 9; }},
+      {"fg", "x1", [&] { return ini->RWFGF("S", "fg", 0, 2.5L, false) == 2.5L; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    ini->WriteString("S", c.key, c.text);
+    const size_t before = log.Lines.size();
+    EXPECT_TRUE(c.read());
+    EXPECT_TRUE(c.read());
+    ASSERT_EQ(log.Lines.size(), before + 1) << "one warning per value";
+    const auto& [line, level] = log.Lines.back();
+    EXPECT_EQ(level, mlWarning);
+    EXPECT_NE(line.find(std::string("[S] ") + c.key + "=\"" + c.text + "\""), std::string::npos) << line;
+  }
+  // Control characters of a damaged file reach the log escaped.
+  ini->WriteString("S", "raw", std::string("\x1b[2J\x07", 5));
+  ini->RWNum("S", "raw", i32, false);
+  EXPECT_NE(log.Lines.back().first.find("raw=\"\\e[2J\\a\""), std::string::npos) << log.Lines.back().first;
+
+  // A component whose reading raises does not stop registration nor the reading of others.
+  struct TThrowing {
+    static void RW(void*, bool Save) {
+      if (!Save) throw Exception("broken reader");
+    }
+  };
+  TComponent after;
+  after.Ini = ini.get();
+  ini->WriteString("Comp", "Value", "8");
+  EXPECT_NO_THROW(ini->RegisterRW({TThrowing::RW, nullptr}));
+  ini->RegisterRW(after.Callback());
+  ASSERT_TRUE(ini->Save());
+  after.Value = 1;
+  EXPECT_NO_THROW(ini->RWData(false));
+  EXPECT_EQ(after.Value, 8);
+  MainLog = previous;
+  int reported = 0;
+  for (auto& [line, level] : log.Lines) reported += level == mlWarning && line.find("broken reader") != std::string::npos;
+  EXPECT_EQ(reported, 2);
 }

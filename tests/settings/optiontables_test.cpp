@@ -91,8 +91,8 @@ TEST_F(OptionTablesTest, StoredIntegersAreMaskedOrClamped) {
     const char* text;
     int32_t want;
   } cases[] = {
-      {toCheck, "-1", 1}, {toCheck, "7", 1},      {toCheck, "2", 0},      {toCheck, "", 1},   {toCheck, "x", 0},
-      {toSpin, "5000", 1000}, {toSpin, "-3", 0},  {toSpin, "1,5", 15},    {toSpin, "", 40},   {toSpin, "junk", 0},
+      {toCheck, "-1", 1}, {toCheck, "7", 1},      {toCheck, "2", 0},      {toCheck, "", 1},   {toCheck, "x", 1},
+      {toSpin, "5000", 1000}, {toSpin, "-3", 0},  {toSpin, "1,5", 15},    {toSpin, "", 40},   {toSpin, "junk", 40},
       {toTime, "-5", 0},  {toTime, "99999999999", 86399999},               {toColor, "-2147483633", -2147483633},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadStored(c.row, c.text), c.want) << Table[c.row].Name << " " << c.text;
@@ -104,9 +104,13 @@ TEST_F(OptionTablesTest, ComboCaptionsAndNumbers) {
     int32_t want;
   } cases[] = {{"Smooth", 1}, {"Flat", 0}, {"0", 0}, {"1", 1}, {"", 1}, {"MAX", 1}};
   for (const Case& c : cases) EXPECT_EQ(ReadStored(toCombo, c.text), c.want) << c.text;
-  // Another letter case is no caption: the numeric reader rejects it.
-  EXPECT_THROW(ReadStored(toCombo, "smooth"), EConvertError);
-  EXPECT_THROW(ReadStored(toCombo, "5"), EConvertError);  // a number out of range
+  // Another letter case is no caption and no number, and a number may be out of range: the
+  // default is used and each text is reported once, however often it is read.
+  params[toCombo].Num = 0;
+  EXPECT_EQ(ReadStored(toCombo, "smooth"), 1);
+  EXPECT_EQ(ReadStored(toCombo, "smooth"), 1);
+  EXPECT_EQ(ReadStored(toCombo, "5"), 1);
+  EXPECT_EQ(ini->UnreadableCount(), 2);
 
   params[toCombo].Num = 1;
   EXPECT_EQ(ParamToStr(Table[toCombo], params[toCombo]), "Smooth");

@@ -362,3 +362,53 @@ TEST_F(UpdateTest, HttpsPeersAreVerified) {
   EXPECT_EQ(o.Result, urFailed);  // a certificate nobody vouches for
   EXPECT_NE(o.Error.find("certificate"), std::string::npos) << o.Error;
 }
+
+TEST_F(UpdateTest, AnAutomaticNoticeWaitsForTheFullScreenSaverOrGoesToTheLogOnly) {
+  // A version text with bytes that are no text: never shown or logged raw.
+  Server.Route("/new/version.txt", THttpServer::Text("9.0.0.0\x1b[2J\xff"));
+  struct TLines : TLogger {
+    std::vector<std::string> Lines;
+    void Add(const std::string& Line, TMessageLevel) override { Lines.push_back(Line); }
+    void Add(double, const std::string& Line, TMessageLevel Level) override { Add(Line, Level); }
+    bool WouldLog(TMessageLevel) const override { return true; }
+    TMessageLevel LoggingLevel() const override { return mlDebug; }
+    void SetLoggingLevel(TMessageLevel) override {}
+  } log;
+  TLogger* previous = MainLog;
+  MainLog = &log;
+  TScriptedAnswers answers;
+  TUpdateChecker::TNoticeWay way = TUpdateChecker::nwHold;
+  for (const bool logOnly : {false, true}) {
+    SCOPED_TRACE(logOnly ? "log only" : "shown after the hold");
+    TUpdateChecker checker;
+    checker.NoticeWay = [&] { return way; };
+    way = TUpdateChecker::nwHold;
+    ASSERT_TRUE(checker.Start(false, Settings("new/")));
+    for (int i = 0; i < 100; ++i) {
+      EXPECT_FALSE(checker.Poll());  // held while the saver runs full screen
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(answers.Shown.empty());
+    EXPECT_TRUE(checker.Busy());
+    way = logOnly ? TUpdateChecker::nwLogOnly : TUpdateChecker::nwShow;
+    EXPECT_TRUE(checker.Poll());
+    EXPECT_EQ(answers.Shown.size(), logOnly ? 0u : 1u);
+    answers.Shown.clear();
+  }
+  MainLog = previous;
+  bool escaped = false;
+  for (const std::string& line : log.Lines) {
+    EXPECT_EQ(line.find('\xff'), std::string::npos) << line;
+    EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+    escaped |= line.find("'\"9.0.0.0\\x1B[2J\\xFF\"' received") != std::string::npos;
+  }
+  EXPECT_TRUE(escaped);
+  // A notice held when the program ends goes to the log.
+  TUpdateChecker held;
+  held.NoticeWay = [] { return TUpdateChecker::nwHold; };
+  ASSERT_TRUE(held.Start(false, Settings("new/")));
+  for (int i = 0; i < 1000 && !held.DeliverHeldToLog(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(held.Busy());
+  EXPECT_TRUE(answers.Shown.empty());
+  EXPECT_EQ(VersionForText("1.2.3.4"), "1.2.3.4");
+}
