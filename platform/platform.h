@@ -148,6 +148,8 @@ bool CaptureScreen(TRect& Rect, const std::function<bool(int Width, int Height)>
 // beside the process's own teardown.
 void StartOpenGLDriverPreload(bool Headless = false);
 void FinishOpenGLDriverPreload();
+// Whether StartOpenGLDriverPreload was called in this process.
+bool OpenGLDriverPreloadStarted();
 
 // ---- Fonts ---------------------------------------------------------------------------------------
 // The desktop's sans-serif family (DejaVu Sans on a fresh Debian) and its font file.

@@ -29,6 +29,7 @@ TfMain* SaverWindows[8] = {};
 std::unique_ptr<TDBitmap> DesktopBitmap;
 TRect DesktopRect;
 uint32_t ProgramStartTick = GetTickCount();
+TSaverMode RequestedStartupSaver = TSaverMode(SaverModeCount);
 
 namespace {
 std::vector<TfMain*> windows;
@@ -229,6 +230,7 @@ void TfMain::FormCreate() {
   UpdateProgramTime(0);
   LastActivity = ProgramTime;
   SaverMode = ChooseStartupSaver(SaverMode);
+  if (RequestedStartupSaver < SaverModeCount) SaverMode = RequestedStartupSaver;
   DisplayOptionChanged(15);
   BmpD = &BackBitmap();
   DisableSystemKeys(true);

@@ -80,10 +80,11 @@ int RunHack(const THackRequest& Request) {
              std::to_string(rect.Height()) + ", monitor " + std::to_string(monitor + 1) + ")",
          mlInformation);
 
-  // The OpenGL driver is still loading on its own thread: meanwhile the heap that the first
-  // frame will use (the driver's picture and depth buffers, the window pixels) is touched once.
+  // While the OpenGL driver loads on its own thread, the heap that the first frame will use (the
+  // driver's picture and depth buffers, the window pixels) is touched once. A saver that draws
+  // into a bitmap loads no driver and has nothing to overlap: its frame memory comes as it is used.
   const size_t area = size_t(std::max(1, rect.Width())) * size_t(std::max(1, rect.Height()));
-  PrepareFrameMemory(4 * 4 * area);
+  if (OpenGLDriverPreloadStarted()) PrepareFrameMemory(4 * 4 * area);
   // The window pixels take the first part of it.
   std::vector<uint32_t> pixels;
   pixels.reserve(area);
@@ -91,6 +92,7 @@ int RunHack(const THackRequest& Request) {
   RunMode = rmExecuteSaver;
   int rc = 0;
   {
+    if (Request.Saver >= 0 && Request.Saver < SaverModeCount) RequestedStartupSaver = TSaverMode(Request.Saver);
     TfMain window(monitor);
     window.Closing = true;  // the window itself saves nothing: the daemon's arguments are not settings
     DisplayParams[doFullScreen].Num = 0;
