@@ -4,11 +4,16 @@
 #include <chrono>
 
 namespace {
-uint64_t s[4];
+// Each thread draws from a generator of its own: a thread that prepares work ahead (seeded by
+// whoever starts it) never disturbs the main thread's sequence, and no two threads share state.
+// A thread that never seeds its generator gets one seeded as Randomize seeds at its first draw.
+thread_local uint64_t s[4];
+thread_local bool seeded = false;
 
 uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 
 uint64_t Next() {
+  if (__builtin_expect(!seeded, 0)) Randomize();
   uint64_t result = rotl(s[1] * 5, 7) * 9;
   uint64_t t = s[1] << 17;
   s[2] ^= s[0];
@@ -26,6 +31,7 @@ struct AutoSeed {
 }  // namespace
 
 void SetRandSeed(uint64_t seed) {
+  seeded = true;
   // splitmix64 spreads one seed over the four words.
   for (auto& w : s) {
     seed += 0x9E3779B97F4A7C15ull;
@@ -52,8 +58,10 @@ void Randomize() {
     SetRandSeed(lockedSeed);
     return;
   }
+  // The thread's own address keeps two threads started in the same tick apart.
   SetRandSeed(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-              uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
+              uint64_t(std::chrono::system_clock::now().time_since_epoch().count()) ^
+              reinterpret_cast<uintptr_t>(&s));
 }
 
 int64_t Random64(int64_t n) {

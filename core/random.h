@@ -1,4 +1,6 @@
-// The process-wide random generator: seeded from the clock at start, seedable by tests.
+// The program's random generator, one per thread: seeded from the clock at its first use,
+// seedable by tests and by whoever starts a thread that must draw reproducibly. Every function
+// here works on the calling thread's generator.
 #pragma once
 #include <cstddef>
 #include <cstdint>

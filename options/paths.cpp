@@ -82,6 +82,14 @@ bool DataFileKnownMissing(const std::string& FileName) {
   return !dataFolder.ProblemFormat.empty() && FileName.rfind(dataFolder.Folder, 0) == 0 && !FileExists(FileName);
 }
 
+std::string SettingsFileName(const std::string& WorkDir, const std::string& AppDataDir) {
+  // A settings file beside the program makes a portable copy that keeps everything there.
+  const std::string portable = WorkDir + InternalName + ".ini";
+  struct stat st;
+  if (stat(portable.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return portable;
+  return AppDataDir + CompanyName + "/" + InternalName + "/" + InternalName + ".ini";
+}
+
 bool InitializePaths(std::string& Error) {
   TPlatformPaths p;
   bool ok = ReadPlatformPaths(p, Error);
@@ -103,14 +111,9 @@ bool InitializePaths(std::string& Error) {
   struct stat st;
   FirstRun = stat(LocalDataDir.c_str(), &st) != 0;
   if (FirstRun) CreateDirEx(LocalDataDir);
-  std::string portable = WorkDir + InternalName + ".ini";
-  if (stat(portable.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    MainIniFileName = portable;
-    MainLogFileName = WorkDir + "Log/" + InternalName + ".log";
-  } else {
-    MainIniFileName = LocalDataDir + InternalName + ".ini";
-    MainLogFileName = LocalDataDir + "Log/" + InternalName + ".log";
-  }
+  MainIniFileName = SettingsFileName(WorkDir, AppDataDir);
+  const bool portable = MainIniFileName == WorkDir + InternalName + ".ini";
+  MainLogFileName = (portable ? WorkDir : LocalDataDir) + "Log/" + InternalName + ".log";
   if (ok) SetTemporaryNotesDir(AppTempDir);
   return ok;
 }

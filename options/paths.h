@@ -30,6 +30,9 @@ const TDataFolder& ProgramDataFolder();
 // message of their own.
 bool DataFileKnownMissing(const std::string& FileName);
 
+// The settings file a program in WorkDir uses: the portable one beside the program when it
+// exists, else the user's under AppDataDir. Creates nothing.
+std::string SettingsFileName(const std::string& WorkDir, const std::string& AppDataDir);
 // Fills the globals from the platform (program location, XDG folders, the private temporary
 // folder) and creates LocalDataDir. Returns false with a reason when AppTempDir cannot be made
 // private to this user; the other globals are set all the same.

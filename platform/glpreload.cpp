@@ -58,3 +58,8 @@ void FinishOpenGLDriverPreload() {
   std::lock_guard<std::mutex> lock(preloadLock);
   if (preloader.Thread.joinable()) preloader.Thread.join();
 }
+
+bool OpenGLDriverPreloadStarted() {
+  std::lock_guard<std::mutex> lock(preloadLock);
+  return preloadStarted;
+}

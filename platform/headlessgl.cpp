@@ -124,13 +124,13 @@ void THeadlessGL::ReadPixels(std::vector<uint8_t>& RGBA) const {
   ReadFrameRGBA(FWidth, FHeight, RGBA);
 }
 
-void THeadlessGL::ReadWindowPixels(std::vector<uint32_t>& Pixels) const {
+void THeadlessGL::ReadWindowPixels(std::vector<uint32_t>& Pixels, bool TurnOver) const {
   if (!FValid) {
     Pixels.assign(size_t(FWidth) * size_t(FHeight), 0xFF000000u);
     return;
   }
   glFinish();
-  ReadFrameWindowPixels(FWidth, FHeight, Pixels);
+  ReadFrameWindowPixels(FWidth, FHeight, Pixels, TurnOver);
 }
 
 void ReadFrameRGBA(int W, int H, std::vector<uint8_t>& RGBA) {
@@ -143,12 +143,13 @@ void ReadFrameRGBA(int W, int H, std::vector<uint8_t>& RGBA) {
     std::swap_ranges(&RGBA[size_t(y) * row], &RGBA[size_t(y) * row] + row, &RGBA[size_t(z) * row]);
 }
 
-void ReadFrameWindowPixels(int W, int H, std::vector<uint32_t>& Pixels) {
+void ReadFrameWindowPixels(int W, int H, std::vector<uint32_t>& Pixels, bool TurnOver) {
   const size_t row = size_t(std::max(W, 0));
   Pixels.resize(row * size_t(std::max(H, 0)));
   if (Pixels.empty()) return;
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, W, H, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, Pixels.data());
+  if (!TurnOver) return;
   // Turned over and made opaque in the same pass (the frame's own alpha is no window's business).
   for (int y = 0, z = H - 1; y <= z; ++y, --z) {
     uint32_t* a = &Pixels[size_t(y) * row];

@@ -23,8 +23,8 @@ class THeadlessGL {
   bool Resize(int Width, int Height);
   // Reads the frame as rows top-down, each pixel R, G, B, A.
   void ReadPixels(std::vector<uint8_t>& RGBA) const;
-  // Reads the frame as rows top-down of true-colour window pixels (see ReadFrameWindowPixels).
-  void ReadWindowPixels(std::vector<uint32_t>& Pixels) const;
+  // Reads the frame as rows of true-colour window pixels (see ReadFrameWindowPixels).
+  void ReadWindowPixels(std::vector<uint32_t>& Pixels, bool TurnOver = true) const;
 
   static constexpr int MaxSize = 4096;
 
@@ -43,5 +43,6 @@ class THeadlessGL {
 // As bytes R, G, B, A:
 void ReadFrameRGBA(int W, int H, std::vector<uint8_t>& RGBA);
 // As the words of a true-colour X picture, 0xFFRRGGBB. The driver keeps its pixels in this order,
-// so they are copied out without a conversion.
-void ReadFrameWindowPixels(int W, int H, std::vector<uint32_t>& Pixels);
+// so they are copied out without a conversion. Without TurnOver the rows stay as OpenGL keeps
+// them (bottom-up) and the fourth byte as drawn: for a caller that turns them over as it copies.
+void ReadFrameWindowPixels(int W, int H, std::vector<uint32_t>& Pixels, bool TurnOver = true);

@@ -153,6 +153,8 @@ bool CaptureScreen(TRect& Rect, const std::function<bool(int Width, int Height)>
 // beside the process's own teardown.
 void StartOpenGLDriverPreload(bool Headless = false);
 void FinishOpenGLDriverPreload();
+// Whether StartOpenGLDriverPreload was called in this process.
+bool OpenGLDriverPreloadStarted();
 
 // ---- The system's suspend notice ------------------------------------------------------------------
 // Starts watching for the system going to sleep (logind's PrepareForSleep on the system bus, at

@@ -8,10 +8,12 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -257,6 +259,9 @@ struct TSharedPicture {
 } sharedPicture;
 }  // namespace
 
+// Pixels is the picture's top row and Stride the step in bytes to the row below: negative for rows
+// that lie bottom-up in memory (they are turned over as they are copied). Where the window has an
+// alpha channel the fourth byte is made opaque as the rows are copied.
 bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, const uint32_t* Pixels, int Stride,
                      bool Shared) {
   Display* d = Dpy();
@@ -265,17 +270,34 @@ bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, 
   bool got = false;
   if (!Trapped([&] { got = XGetWindowAttributes(d, Window, &a) != 0; }) || !got) return false;
   if (a.depth < 24 || a.visual->c_class != TrueColor) return false;
+  // A window with an alpha channel shows the fourth byte: it is set as the rows are copied.
+  const bool opaque = a.depth > 24;
+  auto copyRow = [&](char* To, int Y) {
+    const auto* from = reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(Pixels) + ptrdiff_t(Y) * Stride);
+    if (!opaque) {
+      std::memcpy(To, from, size_t(Width) * 4);
+      return;
+    }
+    auto* to = reinterpret_cast<uint32_t*>(To);
+    for (int x = 0; x < Width; ++x) to[x] = from[x] | 0xFF000000u;
+  };
   if (Shared && sharedPicture.Fit(d, a.visual, a.depth, Width, Height)) {
     XImage* img = sharedPicture.Image;
-    for (int y = 0; y < Height; ++y)
-      std::memcpy(img->data + ptrdiff_t(y) * img->bytes_per_line,
-                  reinterpret_cast<const char*>(Pixels) + ptrdiff_t(y) * Stride, size_t(Width) * 4);
+    for (int y = 0; y < Height; ++y) copyRow(img->data + ptrdiff_t(y) * img->bytes_per_line, y);
     // Trapped waits for the server: the picture is free for the next frame afterwards.
     return Trapped([&] {
       GC gc = XCreateGC(d, Window, 0, nullptr);
       XShmPutImage(d, Window, gc, img, 0, 0, X, Y, unsigned(Width), unsigned(Height), False);
       XFreeGC(d, gc);
     });
+  }
+  // Through the connection the rows go top-down, Stride apart: others are copied so first.
+  std::vector<uint32_t> copy;
+  if (Stride < Width * 4 || opaque) {
+    copy.resize(size_t(Width) * size_t(Height));
+    for (int y = 0; y < Height; ++y) copyRow(reinterpret_cast<char*>(&copy[size_t(y) * size_t(Width)]), y);
+    Pixels = copy.data();
+    Stride = Width * 4;
   }
   return Trapped([&] {
     XImage* img = XCreateImage(d, a.visual, a.depth, ZPixmap, 0,

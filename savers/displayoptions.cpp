@@ -2,6 +2,7 @@
 #include "savers/displayoptions.h"
 
 #include <cmath>
+#include <exception>
 
 #include "core/random.h"
 #include "options/inifile.h"
@@ -66,6 +67,31 @@ TSaverMode ChooseStartupSaver(TSaverMode Stored) {
   const int32_t before = windowsCreated;
   if (windowsCreated < INT32_MAX) ++windowsCreated;
   return StartupSaverMode(Stored, DisplayParams[doStartupSaver].Num, NowLocalDateTime(), before);
+}
+
+bool SaverUsesOpenGL(TSaverMode Mode, bool BitmapForFaderAndCurves) {
+  return !((Mode == smFader || Mode == smCurves) && BitmapForFaderAndCurves);
+}
+
+bool StartupSaverMayUseOpenGL(const std::string& SettingsFile, int32_t Requested) {
+  try {
+    TDIniFile ini(SettingsFile);
+    if (!ini.LoadFromFile()) return true;
+    InitOptionNames(DisplayOptionTypeInfo, DisplayOptions, DisplayOptionCount - 1);
+    TParam params[DisplayOptionCount];
+    DefaultOptions(DisplayOptions, DisplayOptionCount, params);
+    RWOptions(DisplayOptions, DisplayOptionCount, params, ini, DisplayOptionsSection, false);
+    const bool bitmap = params[doDisableOpenGLForFaderAndCurves].Num != 0;
+    if (Requested >= 0 && Requested < SaverModeCount) return SaverUsesOpenGL(TSaverMode(Requested), bitmap);
+    const int32_t choice = params[doStartupSaver].Num;
+    if (params[doOnAllMonitors].Num != 0 || choice == ssRandom || choice == ssSameWholeDay) return true;
+    uint8_t stored = smBlank;
+    ini.RWEnum("fMain", SaverModeTypeInfo, stored, false);
+    const TSaverMode mode = StartupSaverMode(stored < SaverModeCount ? TSaverMode(stored) : smBlank, choice, 0, 0);
+    return SaverUsesOpenGL(mode, bitmap);
+  } catch (const std::exception&) {
+    return true;  // the window reads the file again and reports what is wrong with it
+  }
 }
 
 int32_t SaverWindowsCreated() { return windowsCreated; }

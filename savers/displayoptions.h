@@ -2,6 +2,7 @@
 // process-wide values, and the choice of the saver a new saver window starts with.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "options/enuminfo.h"
 #include "options/optiontables.h"
@@ -47,6 +48,13 @@ TSaverMode StartupSaverMode(TSaverMode Stored, int32_t Choice, double Now, int32
 // The same for a new saver window of this process, with the values in DisplayParams and the
 // clock; each call counts one more saver window.
 TSaverMode ChooseStartupSaver(TSaverMode Stored);
+// Whether a saver draws with OpenGL: every saver but Fader and Curves on their bitmap path.
+bool SaverUsesOpenGL(TSaverMode Mode, bool BitmapForFaderAndCurves);
+// Whether the first saver window of a start may draw with OpenGL, read ahead from the settings
+// file (before anything else is set up) so that the driver is loaded early only when it will be
+// used. Requested is a saver asked for on the command line, or -1 for the startup rule. True
+// whenever the answer is not certain (a random or daily choice, several monitors).
+bool StartupSaverMayUseOpenGL(const std::string& SettingsFile, int32_t Requested);
 // Saver windows counted so far (tests reset it).
 int32_t SaverWindowsCreated();
 void ResetSaverWindowsCreated();

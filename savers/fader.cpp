@@ -2,8 +2,18 @@
 // blended over it at a weight that rises and falls over 32 animated ticks.
 #include "savers/fader.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "bitmap/effects.h"
+#include "core/random.h"
 #include "platform/platform.h"
 #include "savers/mainwindow.h"
 
@@ -12,7 +22,60 @@ TSaverRegistration faderReg(smFader, [] { return std::unique_ptr<TSaver>(new TFa
 
 constexpr int32_t PatternCount = 17;  // gfSpecHorz … gfNone
 constexpr int32_t CycleTicks = 32;
+
+// Makes pattern G (-1 before the first cycle: black) into Bmp at Width x Height.
+void MakePattern(TDBitmap& Bmp, int32_t G, int32_t Width, int32_t Height) {
+  Bmp.SetSize(Width, Height, clNone);
+  if (G < 0) {
+    Bmp.Bar(clBlack, ef16);
+    return;
+  }
+  TColor colors[4] = {clBlack, clBlack, clBlack, clBlack};
+  if (G == gfRandomLines) {
+    colors[0] = 0x010101;  // one step per pixel of the random walk
+  } else if (G == gfRandom) {
+    colors[0] = clBtnFace;
+  } else {
+    colors[0] = 0x0000FF;
+    colors[1] = 0x00FF00;
+    colors[2] = 0xFF0000;
+    colors[3] = clBtnFace;
+  }
+  Bmp.GenerateRGB(TGenFunc(G), colors, ef16);
+}
+
+// The desktop's part at X, Y with the pattern over it at weight E, row by row: each row is copied
+// and the pattern blended into it while it is still in the cache, which gives what copying the
+// whole desktop and then blending the whole pattern gives, in one pass over the frame. False
+// (nothing drawn) unless the desktop covers the frame and nothing is clipped.
+bool BlendOverDesktop(TDBitmap& D, const TDBitmap& Desktop, int32_t X, int32_t Y, const TDBitmap& Pattern, TEffect E) {
+  const int32_t w = D.Width(), h = D.Height();
+  if (D.Empty() || Pattern.Width() != w || Pattern.Height() != h || X < 0 || Y < 0 || X + w > Desktop.Width() ||
+      Y + h > Desktop.Height())
+    return false;
+  const TRect full{0, 0, w - 1, h - 1};
+  const TRect clip = D.GetFullRect();
+  if (clip.Left != full.Left || clip.Top != full.Top || clip.Right != full.Right || clip.Bottom != full.Bottom)
+    return false;
+  const TCopyRowProc blend = E == ef00 || E == efDif ? nullptr : CopyRows[E];
+  for (int32_t y = 0; y < h; ++y) {
+    auto* d = reinterpret_cast<uint32_t*>(D.GetPixelAddr(0, y));
+    std::memcpy(d, Desktop.GetPixelAddr(X, Y + y), size_t(w) * 4);
+    if (blend) blend(d, reinterpret_cast<const uint32_t*>(Pattern.GetPixelAddr(0, y)), w);
+  }
+  return true;
+}
 }  // namespace
+
+struct TFaderSaver::TAhead {
+  std::thread Thread;
+  std::atomic<bool> Done{false};
+  std::unique_ptr<TDBitmap> Bmp = std::make_unique<TDBitmap>();
+  int32_t Cycle = 0, Width = 0, Height = 0;  // what is being made: the cycle's pattern and size
+  ~TAhead() {
+    if (Thread.joinable()) Thread.join();
+  }
+};
 
 TFaderSaver::TFaderSaver() { Mode2D = true; }
 
@@ -22,6 +85,38 @@ void TFaderSaver::Initialize() {
   TSaver::Initialize();
   BmpI = -1;
   BmpX = -1;
+  FAhead.reset();
+}
+
+void TFaderSaver::PrepareNextPattern() {
+  if (!FParentForm) return;
+  const TDBitmap& D = FParentForm->BackBitmap();
+  if (D.Empty()) return;
+  FAhead = std::make_unique<TAhead>();
+  TAhead& a = *FAhead;
+  a.Cycle = BmpX + 1;
+  a.Width = D.Width();
+  a.Height = D.Height();
+  const uint64_t seed = uint64_t(Random64(INT64_MAX));
+  a.Thread = std::thread([&a, seed] {
+    // Behind the frames: on a busy machine the thread that draws them goes first.
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
+    SetRandSeed(seed);
+    MakePattern(*a.Bmp, a.Cycle % PatternCount, a.Width, a.Height);
+    a.Done.store(true, std::memory_order_release);
+  });
+}
+
+bool TFaderSaver::NextPatternReady() const { return FAhead && FAhead->Done.load(std::memory_order_acquire); }
+
+void TFaderSaver::TakePattern(int32_t Cycle, int32_t Width, int32_t Height) {
+  if (FAhead && FAhead->Cycle == Cycle && FAhead->Width == Width && FAhead->Height == Height) {
+    FAhead->Thread.join();
+    std::swap(BmpRGB, FAhead->Bmp);
+  } else {
+    MakePattern(*BmpRGB, Cycle < 0 ? -1 : Cycle % PatternCount, Width, Height);
+  }
+  FAhead.reset();
 }
 
 void TFaderSaver::Step() { ++BmpI; }
@@ -41,27 +136,13 @@ void TFaderSaver::Draw() {
   const int32_t r = BmpI % CycleTicks;
   if (r == 0 || BmpRGB->Width() != D.Width() || BmpRGB->Height() != D.Height()) {
     if (r == 0) ++BmpX;
-    BmpRGB->SetSize(D.Width(), D.Height(), clNone);
-    const int32_t g = BmpX % PatternCount;
-    if (g < 0) {
-      // Before the first cycle has begun.
-      BmpRGB->Bar(clBlack, ef16);
-    } else {
-      TColor colors[4] = {clBlack, clBlack, clBlack, clBlack};
-      if (g == gfRandomLines) {
-        colors[0] = 0x010101;  // one step per pixel of the random walk
-      } else if (g == gfRandom) {
-        colors[0] = clBtnFace;
-      } else {
-        colors[0] = 0x0000FF;
-        colors[1] = 0x00FF00;
-        colors[2] = 0xFF0000;
-        colors[3] = clBtnFace;
-      }
-      BmpRGB->GenerateRGB(TGenFunc(g), colors, ef16);
-    }
+    TakePattern(BmpX, D.Width(), D.Height());
+    PrepareNextPattern();
   }
   const TEffect e = FadeEffect(BmpI);
+  if (DesktopBitmap && BlendOverDesktop(D, *DesktopBitmap, ClientScreenRect.Left - DesktopRect.Left,
+                                        ClientScreenRect.Top - DesktopRect.Top, *BmpRGB, e))
+    return;
   if (DesktopBitmap) {
     D.Bmp(0, 0, DesktopBitmap.get(), ClientScreenRect.Left - DesktopRect.Left, ClientScreenRect.Top - DesktopRect.Top,
           ClientScreenRect.Right - DesktopRect.Left, ClientScreenRect.Bottom - DesktopRect.Top, ef16);

@@ -31,6 +31,7 @@ TfMain* SaverWindows[8] = {};
 std::unique_ptr<TDBitmap> DesktopBitmap;
 TRect DesktopRect;
 uint32_t ProgramStartTick = GetTickCount();
+TSaverMode RequestedStartupSaver = TSaverMode(SaverModeCount);
 
 namespace {
 std::vector<TfMain*> windows;
@@ -267,6 +268,7 @@ void TfMain::FormCreate() {
   UpdateProgramTime(0);
   LastActivity = ProgramTime;
   SaverMode = ChooseStartupSaver(SaverMode);
+  if (RequestedStartupSaver < SaverModeCount) SaverMode = RequestedStartupSaver;
   DisplayOptionChanged(15);
   BmpD = &BackBitmap();
   DisableSystemKeys(true);

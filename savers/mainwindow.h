@@ -12,6 +12,10 @@
 #include "savers/saver.h"
 #include "savers/savermode.h"
 
+// A saver the next saver window starts with instead of the startup rule's choice (a hack's
+// "--saver"), so that no other saver is made first; SaverModeCount for none.
+extern TSaverMode RequestedStartupSaver;
+
 class TfMain : public TDForm {
  public:
   // Index 0 is the application's main window "fMain"; others are "fMain_1", "fMain_2", ….

@@ -1,5 +1,5 @@
 // The TV saver: the noise chain over alternate rows, and the screen drawn with the whole
-// picture uploaded every frame into the bound texture.
+// picture put every frame into the bound texture.
 #include "savers/tv.h"
 
 #include <GL/gl.h>
@@ -49,8 +49,17 @@ void TTVSaver::Draw() {
   glScalef(12, 12, 12);
   glColor3ub(255, 255, 255);
   glEnable(GL_TEXTURE_2D);
-  // No texture name of our own: the picture goes into whichever 2D texture is bound.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, TVWidth, TVHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, Tex);
+  // No texture name of our own: the picture goes into whichever 2D texture is bound. Once that
+  // texture has the picture's size and format, only its pixels are replaced: new storage every
+  // frame makes the software driver set the texture up again each time.
+  GLint tw = 0, th = 0, format = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &tw);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+  if (tw == TVWidth && th == TVHeight && (format == GL_RGBA || format == GL_RGBA8))
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, TVWidth, TVHeight, GL_RGBA, GL_UNSIGNED_BYTE, Tex);
+  else
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, TVWidth, TVHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, Tex);
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

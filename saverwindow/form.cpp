@@ -410,6 +410,36 @@ bool TDForm::RenderFrame(std::vector<uint8_t>& RGBA) { return RenderInto(&RGBA, 
 
 bool TDForm::RenderWindowPixels(std::vector<uint32_t>& Pixels) { return RenderInto(nullptr, &Pixels); }
 
+bool TDForm::PaintWindowRows(std::vector<uint32_t>& Pixels, const uint32_t*& Top, ptrdiff_t& Stride) {
+  const int cw = ClientWidth(), ch = ClientHeight();
+  if (cw <= 0 || ch <= 0) return false;
+  if (!IsOpenGLBackground(FBackground)) {
+    Paint();
+    // B, G, R bytes: a true-colour picture's words as they are.
+    if (FBitmapB.Empty() || FBitmapB.ChangeRB) return RenderInto(nullptr, &Pixels) && RowsOf(Pixels, cw, Top, Stride);
+    Top = reinterpret_cast<const uint32_t*>(FBitmapB.GetPixelAddr(0, 0));
+    Stride = FBitmapB.Height() > 1 ? reinterpret_cast<const uint8_t*>(FBitmapB.GetPixelAddr(0, 1)) -
+                                         reinterpret_cast<const uint8_t*>(Top)
+                                   : ptrdiff_t(FBitmapB.Width()) * 4;
+    return true;
+  }
+  if (FGLView || !MakeCurrent()) return RenderInto(nullptr, &Pixels) && RowsOf(Pixels, cw, Top, Stride);
+  ResizeScene();
+  Paint();
+  FHeadless->ReadWindowPixels(Pixels, false);
+  if (Pixels.empty()) return false;
+  Top = &Pixels[Pixels.size() - size_t(FHeadless->Width())];
+  Stride = -ptrdiff_t(FHeadless->Width()) * 4;
+  return true;
+}
+
+bool TDForm::RowsOf(const std::vector<uint32_t>& Pixels, int Width, const uint32_t*& Top, ptrdiff_t& Stride) {
+  if (Pixels.empty()) return false;
+  Top = Pixels.data();
+  Stride = ptrdiff_t(Width) * 4;
+  return true;
+}
+
 bool TDForm::RenderInto(std::vector<uint8_t>* RGBA, std::vector<uint32_t>* Pixels) {
   if (RGBA) RGBA->clear();
   if (Pixels) Pixels->clear();

@@ -75,6 +75,11 @@ class TDForm : public Fl_Double_Window {
   // The same frame as the words of a true-colour X picture, 0xFFRRGGBB, rows top-down: what a
   // window of another program is given (read from OpenGL in its own order, without a conversion).
   bool RenderWindowPixels(std::vector<uint32_t>& Pixels);
+  // The same frame for a caller that copies it row by row into a window: Top is the top row and
+  // Stride the step in bytes to the next one below. A bitmap background gives the back bitmap's
+  // own rows (Pixels untouched); an OpenGL frame is read into Pixels as the driver keeps it
+  // (bottom-up). The fourth byte of each pixel is not set. False as RenderWindowPixels.
+  bool PaintWindowRows(std::vector<uint32_t>& Pixels, const uint32_t*& Top, ptrdiff_t& Stride);
   // Makes the form's OpenGL context current (the window's, or the headless one).
   bool MakeCurrent();
 
@@ -113,6 +118,7 @@ class TDForm : public Fl_Double_Window {
   friend class TGLView;
   // One frame painted and read into whichever of the two is given.
   bool RenderInto(std::vector<uint8_t>* RGBA, std::vector<uint32_t>* Pixels);
+  static bool RowsOf(const std::vector<uint32_t>& Pixels, int Width, const uint32_t*& Top, ptrdiff_t& Stride);
   void UpdateBitmap(bool Force);
   void CreateGL();
   void DestroyGL();

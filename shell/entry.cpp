@@ -2,14 +2,17 @@
 // command line, runs one run mode, and ends with exit code 0.
 #include "shell/entry.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "options/paths.h"
 #include "platform/platform.h"
 #include "saverwindow/app.h"
 #include "saverwindow/runmode.h"
+#include "savers/displayoptions.h"
 #include "savers/mainwindow.h"
 #include "shell/saverrun.h"
 #include "services/messages.h"
@@ -33,6 +36,14 @@ bool HasSwitch(const std::vector<std::string>& Args, char Letter) {
     if (a.size() == 2 || !std::isalpha(static_cast<unsigned char>(a[2]))) return true;
   }
   return false;
+}
+
+// The settings file, found before the paths are set up (which creates folders).
+std::string SettingsFileAhead() {
+  TPlatformPaths p;
+  std::string ignored;
+  ReadPlatformPaths(p, ignored);
+  return SettingsFileName(p.WorkDir, p.AppDataDir);
 }
 
 // The OpenGL driver that may be loading in the background is waited for however the program
@@ -67,8 +78,8 @@ int RunProgram(int argc, char** argv) {
   if (hack.Active) {
     Unattended = true;
     // The hack draws off screen: its OpenGL driver loads while the settings and the window are
-    // prepared.
-    StartOpenGLDriverPreload(true);
+    // prepared, when its saver draws with OpenGL.
+    if (StartupSaverMayUseOpenGL(SettingsFileAhead(), hack.Saver)) StartOpenGLDriverPreload(true);
     InitializeCommon(true);
     int rc = RunHack(hack);
     FinalizeCommon();
@@ -79,9 +90,11 @@ int RunProgram(int argc, char** argv) {
   // short pause before the first window. The full-screen switch will want the desktop as it is
   // now, so it is copied during the pause; the saver windows' OpenGL driver loads meanwhile.
   const bool fullScreen = HasSwitch(hack.Rest, 's');
+  const int64_t pauseFrom = MillisecondsSinceProcessStart();
   if (fullScreen) StartEarlyDesktopCapture();
-  if (fullScreen || HasSwitch(hack.Rest, 'c')) StartOpenGLDriverPreload(false);
-  SleepMs(100);
+  if ((fullScreen || HasSwitch(hack.Rest, 'c')) && StartupSaverMayUseOpenGL(SettingsFileAhead(), -1))
+    StartOpenGLDriverPreload(false);
+  SleepMs(uint32_t(std::clamp<int64_t>(100 - (MillisecondsSinceProcessStart() - pauseFrom), 0, 100)));
   FinishEarlyDesktopCapture();
   FinishOpenGLDriverPreload();
   RegisterSaverSwitches();

@@ -80,17 +80,21 @@ int RunHack(const THackRequest& Request) {
              std::to_string(rect.Height()) + ", monitor " + std::to_string(monitor + 1) + ")",
          mlInformation);
 
-  // The OpenGL driver is still loading on its own thread: meanwhile the heap that the first
-  // frame will use (the driver's picture and depth buffers, the window pixels) is touched once.
+  // While the OpenGL driver loads on its own thread, the heap that the first frame will use (the
+  // driver's picture and depth buffers, the window pixels) is touched once. A saver that draws
+  // into a bitmap loads no driver and has nothing to overlap: its frame memory comes as it is used.
   const size_t area = size_t(std::max(1, rect.Width())) * size_t(std::max(1, rect.Height()));
-  PrepareFrameMemory(4 * 4 * area);
-  // The window pixels take the first part of it.
+  // The window pixels of an OpenGL frame take the first part of it.
   std::vector<uint32_t> pixels;
-  pixels.reserve(area);
+  if (OpenGLDriverPreloadStarted()) {
+    PrepareFrameMemory(4 * 4 * area);
+    pixels.reserve(area);
+  }
 
   RunMode = rmExecuteSaver;
   int rc = 0;
   {
+    if (Request.Saver >= 0 && Request.Saver < SaverModeCount) RequestedStartupSaver = TSaverMode(Request.Saver);
     TfMain window(monitor);
     window.Closing = true;  // the window itself saves nothing: the daemon's arguments are not settings
     DisplayParams[doFullScreen].Num = 0;
@@ -118,12 +122,25 @@ int RunHack(const THackRequest& Request) {
       uint32_t ticks = window.Saver ? window.DTimer.TimerCount : 0;
       int32_t wait = TDIdleTimer::IdlePass();
       if (firstFrame || window.DTimer.TimerCount != ticks) {
-        if (!window.RenderWindowPixels(pixels)) {
+        // An OpenGL frame's first picture goes through the connection (setting up the shared
+        // picture costs more than it saves once), read top-down. Later frames, and every frame
+        // drawn into a bitmap, go through shared memory where the server allows it, copied there
+        // straight from the bitmap or from the rows as OpenGL left them.
+        const bool shared = !firstFrame || !IsOpenGLBackground(window.Background());
+        const uint32_t* top = nullptr;
+        ptrdiff_t stride = 0;
+        bool drawn = false;
+        if (shared) {
+          drawn = window.PaintWindowRows(pixels, top, stride);
+        } else if ((drawn = window.RenderWindowPixels(pixels))) {
+          top = pixels.data();
+          stride = ptrdiff_t(window.w()) * 4;
+        }
+        if (!drawn) {
           rc = Fail("The frame could not be drawn: OpenGL is not available.");
           break;
         }
-        // Frames after the first go through shared memory where the server allows it.
-        if (!PutWindowPixels(target, 0, 0, window.w(), window.h(), pixels.data(), window.w() * 4, !firstFrame)) {
+        if (!PutWindowPixels(target, 0, 0, window.w(), window.h(), top, int(stride), shared)) {
           // The daemon takes its window away before it sends the signal: that is the usual end.
           if (WindowExists(target))
             rc = Fail("The window " + targetText + " takes no true-colour picture.");

@@ -6,10 +6,12 @@
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "options/inifile.h"
@@ -90,20 +92,41 @@ void BM_FaderFrame(benchmark::State& State) {
 }
 BENCHMARK(BM_FaderFrame)->ArgName("opengl")->Arg(prCopy)->Arg(prOpenGL)->Unit(benchmark::kMillisecond)->Iterations(320);
 
-// The heaviest Fader frame: the one that generates pattern N (0 … 16) for a new cycle.
+// The frame that starts a cycle with pattern N (0 … 16), the pattern made ahead on its own thread
+// during the cycle before (31 frame intervals; the wait for it stands for them), alternating with
+// its peer: the same frame when nothing was made ahead and the frame makes the pattern itself (a
+// jump to another cycle; every new cycle did so before patterns were made ahead). The reported
+// time is the frame with the pattern made ahead; in_frame_ms the peer's, ratio ahead / in frame.
 void BM_FaderNewPatternFrame(benchmark::State& State) {
   TBenchWindow w(smFader, prCopy);
   auto& f = static_cast<TFaderSaver&>(*w.Window->Saver);
+  const int32_t pattern = int32_t(State.range(0));
+  w.Frame();
+  double ahead = 0, inFrame = 0;
+  int n = 0;
   for (auto _ : State) {
-    State.PauseTiming();
-    f.BmpX = int32_t(State.range(0)) - 1;
+    // The peer first.
+    f.Initialize();  // drops what was made ahead
+    f.BmpX = pattern - 1;
     f.BmpI = 31;
-    State.ResumeTiming();
+    auto t0 = std::chrono::steady_clock::now();
     w.Frame();
+    const double peer = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    f.BmpX = pattern - 1;
+    f.BmpI = 31;
+    f.PrepareNextPattern();
+    while (!f.NextPatternReady()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    t0 = std::chrono::steady_clock::now();
+    w.Frame();
+    const double ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    State.SetIterationTime(ours);
+    ahead += ours, inFrame += peer, ++n;
   }
+  State.counters["in_frame_ms"] = 1000 * inFrame / n;
+  State.counters["ratio"] = ahead / inFrame;
   Report(State);
 }
-BENCHMARK(BM_FaderNewPatternFrame)->ArgName("pattern")->DenseRange(0, 16)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_FaderNewPatternFrame)->ArgName("pattern")->DenseRange(0, 16)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 // The Fader's frames including reading the frame back as RGBA.
 void BM_FaderFrameReadBack(benchmark::State& State) {

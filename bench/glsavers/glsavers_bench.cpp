@@ -5,8 +5,10 @@
 #include <benchmark/benchmark.h>
 #include <GL/gl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -47,6 +49,12 @@ struct TPrivateHome {
 
 enum TFramePath { fpPaint, fpReadBack };
 
+double ProcessCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
 void Frame(benchmark::State& State, TSaverMode Mode, TFramePath Path) {
   RunMode = rmExecuteSaver;
   TfMain window(0);
@@ -67,6 +75,7 @@ void Frame(benchmark::State& State, TSaverMode Mode, TFramePath Path) {
     s.Step();
     window.RenderFrame(rgba);
   }
+  const double cpu0 = ProcessCpuSeconds();
   for (auto _ : State) {
     s.ElapsedTime = 1000000000 / 25;
     s.Clock += s.ElapsedTime;
@@ -82,6 +91,8 @@ void Frame(benchmark::State& State, TSaverMode Mode, TFramePath Path) {
     }
   }
   State.counters["fps"] = benchmark::Counter(double(State.iterations()), benchmark::Counter::kIsRate);
+  // Processor of every thread of the process (the driver draws on threads of its own) per frame.
+  State.counters["process_cpu_ms"] = 1000 * (ProcessCpuSeconds() - cpu0) / double(std::max<int64_t>(1, State.iterations()));
 }
 
 }  // namespace

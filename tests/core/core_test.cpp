@@ -1,6 +1,11 @@
 // Shared helpers: hue wheel, rounding division, lightness, random ranges, text conversions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
 #include "core/colors.h"
 #include "core/mathutil.h"
 #include "core/programtime.h"
@@ -54,6 +59,25 @@ TEST(Random, RangesHold) {
   int a = Random(1000000);
   SetRandSeed(42);
   EXPECT_EQ(Random(1000000), a);
+}
+
+TEST(Random, EachThreadDrawsFromItsOwnGenerator) {
+  // A thread seeded as the main thread draws the same sequence, and its draws leave the main
+  // thread's sequence where it was; a thread that seeds nothing still draws (not all zeros).
+  SetRandSeed(7);
+  std::vector<int64_t> main(8), seeded(8), unseeded(8);
+  std::thread([&] {
+    SetRandSeed(7);
+    for (auto& v : seeded) v = Random64(INT64_MAX);
+    for (auto& v : unseeded) v = Random64(INT64_MAX);
+  }).join();
+  for (auto& v : main) v = Random64(INT64_MAX);
+  EXPECT_EQ(main, seeded);
+  std::thread([&] {
+    for (auto& v : unseeded) v = Random64(INT64_MAX);
+  }).join();
+  EXPECT_NE(std::count(unseeded.begin(), unseeded.end(), 0), 8);
+  EXPECT_NE(unseeded[0], unseeded[1]);
 }
 
 TEST(ProgramTime, WrapsAndCutsLags) {

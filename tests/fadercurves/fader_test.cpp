@@ -1,7 +1,11 @@
 // The Fader on real pixels under both presentations: the blend of the pattern over the part of
 // the desktop under the window, the pattern order and its colours, the fade's triangle wave,
 // resizing, the animation switched off, and a window partly outside the captured desktop.
+#include <set>
+#include <vector>
+
 #include "bitmap/effectmath.h"
+#include "core/random.h"
 #include "savers/fader.h"
 #include "tests/fadercurves/fadercurves_test.h"
 
@@ -155,8 +159,9 @@ TEST_P(FaderTest, AWindowPartlyOutsideTheDesktopKeepsTheRestOfItsBackBitmap) {
   EXPECT_EQ(frame.At(40, 10), base);  // right of the desktop
   EXPECT_EQ(frame.At(10, 6), DesktopColor(0, 0));
   EXPECT_EQ(frame.At(39, 25), DesktopColor(29, 19));
-  // With the next cycle the pattern lies over both at 1/16.
-  ExpectBlend(Tick(f), *f.BmpRGB, ef01, 10, 6, base);
+  // With the next cycle the pattern (taken at that tick) lies over both at 1/16.
+  const TFrame next = Tick(f);
+  ExpectBlend(next, *f.BmpRGB, ef01, 10, 6, base);
 }
 
 TEST_P(FaderTest, WithoutADesktopThePatternGoesOverTheBackBitmap) {
@@ -168,6 +173,34 @@ TEST_P(FaderTest, WithoutADesktopThePatternGoesOverTheBackBitmap) {
   for (int y = 0; y < 32; y += 7)
     for (int x = 0; x < 48; x += 5)
       ASSERT_EQ(frame.At(x, y), Shown(f.BmpRGB->GetPixelAddr(x, y)->Value, OpenGL())) << x << ", " << y;
+}
+
+TEST_P(FaderTest, APatternMadeAheadIsTheCyclesAndFollowsTheSaversSeed) {
+  MakeDesktop(48, 32);
+  TFaderSaver& f = Fader();
+  // The noise pattern made on its own thread twice from the same seed of the saver's generator.
+  auto noise = [&] {
+    SetRandSeed(5);
+    f.BmpX = gfRandom - 1;
+    f.BmpI = 31;
+    f.PrepareNextPattern();
+    Tick(f);
+    EXPECT_EQ(f.BmpX, int(gfRandom));
+    std::vector<uint32_t> px;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 48; ++x) px.push_back(f.BmpRGB->GetPixelAddr(x, y)->Value & 0xFFFFFF);
+    return px;
+  };
+  const std::vector<uint32_t> first = noise(), second = noise();
+  EXPECT_EQ(first, second);
+  EXPECT_GT(std::set<uint32_t>(first.begin(), first.end()).size(), 100u);
+  // A jump to a cycle other than the one made ahead makes that cycle's own pattern.
+  f.BmpX = gfSpecVert - 1;
+  f.BmpI = 31;
+  Tick(f);
+  TDBitmap expected;
+  Reference(expected, 48, 32, gfSpecVert);
+  EXPECT_TRUE(SamePixels(*f.BmpRGB, expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Presentations, FaderTest, ::testing::Values(prCopy, prOpenGL), PresentationName);

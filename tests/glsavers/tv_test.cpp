@@ -1,8 +1,11 @@
 // TV: the noise chain and its draw bounds, the alternating rows, the camera, and the screen on
 // real pixels (position, orientation, grey noise with both parities).
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "glsavers.h"
 #include "savers/tv.h"
@@ -116,4 +119,22 @@ TEST_F(GLSaverTest, TVFrameShowsGreyNoiseOnA4To3Screen) {
   TFrame g = Frame();
   EXPECT_GT(g.At(f.W / 2, int(bottom) - 20)[0], 200);
   EXPECT_LT(g.At(f.W / 2, int(top) + 20)[0], 30);
+}
+
+TEST_F(GLSaverTest, TVPictureReachesWhicheverTextureIsBoundWhateverItsSize) {
+  // A texture of another size bound before a frame takes the picture whole; the frames after it
+  // (which only replace its pixels) still show each new picture.
+  auto& s = dynamic_cast<TTVSaver&>(Start(smTV, 320, 240));
+  ASSERT_TRUE(window->MakeCurrent());
+  GLuint other = 0;
+  glGenTextures(1, &other);
+  glBindTexture(GL_TEXTURE_2D, other);
+  const std::vector<uint8_t> small(16 * 16 * 4, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, small.data());
+  for (int value : {255, 0, 160}) {
+    std::memset(s.Tex, value, sizeof s.Tex);
+    TFrame f = Frame();
+    EXPECT_NEAR(f.At(f.W / 2, f.H / 2)[0], value, 2) << value;
+  }
+  glDeleteTextures(1, &other);
 }

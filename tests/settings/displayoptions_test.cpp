@@ -2,6 +2,7 @@
 // modes' captions and the choice of the saver a new window starts with.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <set>
 
@@ -161,4 +162,43 @@ TEST_F(DisplayOptionsTest, EveryWindowOfTheProcessCounts) {
   EXPECT_EQ(SaverWindowsCreated(), 3);
   EXPECT_EQ((third - second + 14) % 14, 1);  // consecutive windows show consecutive modes
   ResetSaverWindowsCreated();
+}
+
+TEST_F(DisplayOptionsTest, WhetherTheFirstSaverMayDrawWithOpenGLIsReadAheadFromTheFile) {
+  // Only a saver certain to draw into a bitmap (Fader or Curves on the bitmap path) says no.
+  struct Case {
+    const char* text;  // the file; nullptr: no file
+    int32_t requested;
+    bool want;
+  } cases[] = {
+      {nullptr, -1, true},  // the default rule picks by the day
+      {nullptr, smFader, false},
+      {nullptr, smCurves, false},
+      {nullptr, smClock, true},
+      {"[fMain]\nSaverMode=smFader\n[Display Options]\nStartupSaver=Same As Last Time\n", -1, false},
+      {"[fMain]\nSaverMode=smCurves\n[Display Options]\nStartupSaver=0\n", -1, false},
+      {"[fMain]\nSaverMode=smCurves\n[Display Options]\nStartupSaver=0\nDisableOpenGLForFaderAndCurves=0\n", -1,
+       true},
+      {"[fMain]\nSaverMode=smFader\n[Display Options]\nStartupSaver=0\nDisableOpenGLForFaderAndCurves=0\n", smFader,
+       true},
+      {"[fMain]\nSaverMode=smBlank\n[Display Options]\nStartupSaver=Ascending\n", -1, false},  // Blank + 1 = Fader
+      {"[fMain]\nSaverMode=smLines\n[Display Options]\nStartupSaver=Descending\n", -1, false},
+      {"[fMain]\nSaverMode=smCurves\n[Display Options]\nStartupSaver=Ascending\n", -1, true},
+      {"[fMain]\nSaverMode=smFader\n[Display Options]\nStartupSaver=Random\n", -1, true},
+      {"[fMain]\nSaverMode=smFader\n[Display Options]\nStartupSaver=0\nOnAllMonitors=1\n", -1, true},
+      {"[fMain]\nSaverMode=smCube\n[Display Options]\nStartupSaver=0\n", smFader, false},
+      {"[fMain]\nSaverMode=nonsense\n[Display Options]\nStartupSaver=0\n", -1, true},  // Blank
+  };
+  for (const Case& c : cases) {
+    const std::string file = dir.File("ahead.ini");
+    std::remove(file.c_str());
+    if (c.text) {
+      std::FILE* f = std::fopen(file.c_str(), "w");
+      ASSERT_TRUE(f);
+      std::fputs(c.text, f);
+      std::fclose(f);
+    }
+    EXPECT_EQ(StartupSaverMayUseOpenGL(file, c.requested), c.want) << (c.text ? c.text : "(no file)") << c.requested;
+  }
+  EXPECT_TRUE(StartupSaverMayUseOpenGL(dir.File("missing/folder/x.ini"), -1));
 }

@@ -117,6 +117,44 @@ TEST(HackX11, DrawsIntoTheGivenWindowFollowsItsSizeAndEndsOnTerm) {
   XCloseDisplay(d);
 }
 
+TEST(HackX11, TheOpenGLDriverIsLoadedOnlyForASaverThatDrawsWithIt) {
+  // Fader and Curves draw into a bitmap: asked for or stored, they map no OpenGL driver; Clock
+  // (drawn with OpenGL) shows that the check sees a driver when there is one.
+  struct Case {
+    std::vector<std::string> args;
+    const char* stored;
+    bool driver;
+  } cases[] = {
+      {{"--saver", "Fader"}, "smCube", false},
+      {{"--saver", "Curves"}, "smClock", false},
+      {{}, "smCurves", false},
+      {{"--saver", "Clock"}, "smFader", true},
+  };
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr) << "needs a display (run under Xvfb)";
+  for (const Case& c : cases) {
+    TTempDir dir;
+    dir.Write("home/.config/Plurix/PlurixSaver/PlurixSaver.ini",
+              std::string("[fMain]\r\nSaverMode=") + c.stored +
+                  "\r\n\r\n[Display Options]\r\nStartupSaver=Same As Last Time\r\n");
+    Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 160, 120, 0, 0, 0);
+    XMapWindow(d, w);
+    XSync(d, False);
+    std::vector<std::string> args{"-window-id", Hex(w), "/Log=Debug"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    pid_t pid = Spawn(args);
+    ASSERT_GT(pid, 0);
+    const std::string log = dir.File("home/.config/Plurix/PlurixSaver/Log/PlurixSaver.log");
+    EXPECT_TRUE(WaitFor([&] { return ReadAll(log).find("First frame after") != std::string::npos; }, 20)) << c.stored;
+    const std::string maps = ReadAll("/proc/" + std::to_string(pid) + "/maps");
+    EXPECT_EQ(maps.find("_dri.so") != std::string::npos, c.driver) << c.stored;
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitProgram(pid, 20), 0);
+    XDestroyWindow(d, w);
+  }
+  XCloseDisplay(d);
+}
+
 TEST(HackX11, MissingOrVanishingWindows) {
   TTempDir dir;
   std::string out;
