@@ -179,6 +179,8 @@ class TDIniFile : public TDFile {
                         const std::string& Reason);
   // How many distinct unreadable values were reported since the object was made.
   int32_t UnreadableCount() const { return int32_t(FUnreadable.size()); }
+  // A quick look ahead at the file reports nothing: the program reads it again and reports then.
+  bool FQuiet = false;
 
   // Registration reads the component's values at once; unregistration writes them one last time.
   void RegisterRW(TRWOptions RWOptions);

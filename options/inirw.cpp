@@ -78,6 +78,7 @@ void TDIniFile::ReportUnreadable(const std::string& Section, const std::string& 
   id.append(1, '\0').append(Ident).append(1, '\0').append(Text.substr(0, 4096));
   if (std::find(FUnreadable.begin(), FUnreadable.end(), id) != FUnreadable.end()) return;
   FUnreadable.push_back(std::move(id));
+  if (FQuiet) return;
   // A damaged file may hold anything: the text is shown escaped and cut to a readable length.
   constexpr size_t kShown = 200;
   std::string shown = AddEscape(std::string(Text.substr(0, kShown)));

@@ -1,6 +1,11 @@
 // The display options table with its defaults and ranges, and the startup-saver rule.
 #include "savers/displayoptions.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <exception>
 
@@ -74,9 +79,31 @@ bool SaverUsesOpenGL(TSaverMode Mode, bool BitmapForFaderAndCurves) {
 }
 
 bool StartupSaverMayUseOpenGL(const std::string& SettingsFile, int32_t Requested) {
+  // Only a look ahead: anything that is not a plain, readable settings file is left for the
+  // program's own reading to report, and the answer is "may use OpenGL".
+  std::string text;
+  int fd = open(SettingsFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno != ENOENT) return true;
+  if (fd >= 0) {
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= (int64_t(1) << 26);
+    if (ok) {
+      text.resize(size_t(st.st_size));
+      size_t done = 0;
+      while (ok && done < text.size()) {
+        ssize_t r = read(fd, text.data() + done, text.size() - done);
+        if (r <= 0) ok = false;
+        else done += size_t(r);
+      }
+    }
+    close(fd);
+    if (!ok || IniModelSize(text) > MaxSettingsMemory(text.size())) return true;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  }
   try {
     TDIniFile ini(SettingsFile);
-    if (!ini.LoadFromFile()) return true;
+    ini.FQuiet = true;
+    ini.LoadFromText(std::move(text));
     InitOptionNames(DisplayOptionTypeInfo, DisplayOptions, DisplayOptionCount - 1);
     TParam params[DisplayOptionCount];
     DefaultOptions(DisplayOptions, DisplayOptionCount, params);
