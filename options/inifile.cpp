@@ -132,6 +132,17 @@ void TDIniFile::FreeData() {
   FFileSaved = false;
 }
 
+// The file stays as it is and the settings keep their defaults; the user is told once per reason.
+bool TDIniFile::Refuse(bool HadData) {
+  if (FRefusal != FRefusalShown) {
+    FRefusalShown = FRefusal;
+    IOErrorMessage(FFileName, FRefusal);
+  }
+  FInMemory = true;
+  if (!HadData) FFileSaved = true;
+  return false;
+}
+
 bool TDIniFile::LoadFromFile(const std::string& FileName) {
   if (!FileName.empty()) FFileName = FileName;
   // Values written while an earlier load failed stay, and stay unsaved.
@@ -139,15 +150,7 @@ bool TDIniFile::LoadFromFile(const std::string& FileName) {
   // Something the program must not read or replace stands at the file's place: the settings
   // keep their defaults, nothing is written there, and the user is told once.
   FRefusal = SettingsFileRefusal(FFileName);
-  if (!FRefusal.empty()) {
-    if (FRefusal != FRefusalShown) {
-      FRefusalShown = FRefusal;
-      IOErrorMessage(FFileName, FRefusal);
-    }
-    FInMemory = true;
-    if (!hadData) FFileSaved = true;
-    return false;
-  }
+  if (!FRefusal.empty()) return Refuse(hadData);
   if (!FileExists(FFileName)) {
     FInMemory = true;
     if (!hadData) FFileSaved = true;
@@ -164,13 +167,7 @@ bool TDIniFile::LoadFromFile(const std::string& FileName) {
   if (IniModelSize(text) > MaxSettingsMemory(text.size())) {
     FRefusal = "The settings file holds too many lines to be read in the memory it may take; the defaults are "
                "used and it is left as it is";
-    if (FRefusal != FRefusalShown) {
-      FRefusalShown = FRefusal;
-      IOErrorMessage(FFileName, FRefusal);
-    }
-    FInMemory = true;
-    if (!hadData) FFileSaved = true;
-    return false;
+    return Refuse(hadData);
   }
   // The model keeps the text it was cut from: handing it over saves a copy.
   LoadFromText(std::move(text));

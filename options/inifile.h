@@ -200,6 +200,7 @@ class TDIniFile : public TDFile {
   const TIniString* FindValue(const std::string& Section, const std::string& Ident);
   TIniString* FindOrAddValue(const std::string& Section, const std::string& Ident);
   void Changed() { FFileSaved = false; }
+  bool Refuse(bool HadData);
 
   bool FInMemory = false;
   bool FFileSaved = true;

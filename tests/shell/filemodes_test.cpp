@@ -39,26 +39,6 @@ std::string Octal(unsigned Mode) {
   return b;
 }
 
-// The environment variable restored when the test ends.
-class TEnvVar {
- public:
-  TEnvVar(const char* Name, const std::string& Value) : FName(Name) {
-    const char* v = getenv(Name);
-    FHad = v != nullptr;
-    if (v) FOld = v;
-    setenv(Name, Value.c_str(), 1);
-  }
-  ~TEnvVar() {
-    if (FHad)
-      setenv(FName.c_str(), FOld.c_str(), 1);
-    else
-      unsetenv(FName.c_str());
-  }
-
- private:
-  std::string FName, FOld;
-  bool FHad = false;
-};
 }  // namespace
 
 TEST(FileModes, EveryFileTheProgramCreatesUnderUmask022And077) {

@@ -26,26 +26,6 @@ std::string Joined(const std::vector<std::string>& Parts) {
   return r;
 }
 
-// The environment variable restored when the test ends.
-class TEnvVar {
- public:
-  TEnvVar(const char* Name, const std::string& Value) : FName(Name) {
-    const char* v = getenv(Name);
-    FHad = v != nullptr;
-    if (v) FOld = v;
-    setenv(Name, Value.c_str(), 1);
-  }
-  ~TEnvVar() {
-    if (FHad)
-      setenv(FName.c_str(), FOld.c_str(), 1);
-    else
-      unsetenv(FName.c_str());
-  }
-
- private:
-  std::string FName, FOld;
-  bool FHad = false;
-};
 
 // The path globals of a program at Exe with its data in Share; the user's folders in Dir's home.
 void PlaceProgram(const TTempDir& Dir, const std::string& Exe, const std::string& Share) {

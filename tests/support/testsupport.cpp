@@ -90,6 +90,20 @@ TScriptedAnswers::~TScriptedAnswers() { SetMessagePresenter(nullptr); }
 
 extern char** environ;
 
+TEnvVar::TEnvVar(const char* Name, const std::string& Value) : FName(Name) {
+  const char* v = getenv(Name);
+  FHad = v != nullptr;
+  if (v) FOld = v;
+  setenv(Name, Value.c_str(), 1);
+}
+
+TEnvVar::~TEnvVar() {
+  if (FHad)
+    setenv(FName.c_str(), FOld.c_str(), 1);
+  else
+    unsetenv(FName.c_str());
+}
+
 int RunProgramWith(const std::vector<std::string>& Args, std::string* Out, int TimeoutSeconds) {
   return RunExecutable(PLURIX_EXE, Args, Out, TimeoutSeconds);
 }

@@ -24,6 +24,19 @@ class TTempDir {
   bool FRedirect;
 };
 
+// An environment variable set for the lifetime of the object, then restored.
+class TEnvVar {
+ public:
+  TEnvVar(const char* Name, const std::string& Value);
+  ~TEnvVar();
+  TEnvVar(const TEnvVar&) = delete;
+  TEnvVar& operator=(const TEnvVar&) = delete;
+
+ private:
+  std::string FName, FOld;
+  bool FHad = false;
+};
+
 // Installs a presenter that answers each shown message with the next scripted index
 // (-1 when the script is used up) and records every record it was shown.
 class TScriptedAnswers {
