@@ -47,6 +47,7 @@ std::string SystemErrorText(int Code);         // strerror, one line
 int64_t PerformanceCounter();                  // CLOCK_MONOTONIC nanoseconds
 int64_t PerformanceFrequency();                // 1000000000
 void SetPerformanceCounterSource(std::function<int64_t()> Source, int64_t Frequency);  // tests
+bool PerformanceCounterSimulated();            // a source above is installed
 int64_t ProcessCPUTime();                      // CPU time of the process, in counter ticks
 void SleepMs(uint32_t Ms);
 // Milliseconds since this process was started (from the kernel's record of its start).

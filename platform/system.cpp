@@ -64,6 +64,8 @@ void SetPerformanceCounterSource(std::function<int64_t()> Source, int64_t Freque
   counterFrequency = Frequency > 0 ? Frequency : 1000000000;
 }
 
+bool PerformanceCounterSimulated() { return bool(counterSource); }
+
 int64_t ProcessCPUTime() {
   timespec ts;
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);

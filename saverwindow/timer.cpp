@@ -220,7 +220,11 @@ int32_t TDIdleTimer::IdlePass() {
   if (IdleWork2 + IdleSleep2 >= f) {
     TimerCPUUsage = RoundDiv(1000 * IdleWork2, IdleWork2 + IdleSleep2);
     const int64_t cpu = ProcessCPUTime();
-    ProcessCPUUsage = std::max<int64_t>(0, RoundDiv(1000 * (cpu - WindowStartCPU), IdleWork2 + IdleSleep2));
+    // Under a simulated clock (frames rendered to files) the real processor time would make two
+    // renders of the same settings differ: the timer's own share, measured on that clock, stands in.
+    ProcessCPUUsage = PerformanceCounterSimulated()
+                          ? TimerCPUUsage
+                          : std::max<int64_t>(0, RoundDiv(1000 * (cpu - WindowStartCPU), IdleWork2 + IdleSleep2));
     WindowStartCPU = cpu;
     IdleWork2 = IdleSleep2 = 0;
   }

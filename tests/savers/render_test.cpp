@@ -48,12 +48,13 @@ TMeans BlockMeans(const TDBitmap& B, int X0, int Y0, int Size) {
 
 TEST_F(RenderTest, TheSameSettingsGiveTheSameFramesAtAnyTime) {
   // Run as a user runs it, one program per render. The overlay shows the date and the time of
-  // day, the Clock its hands: both simulated.
-  const std::string settings = "-Render=Clock,frames=2,size=240x180,overlay=1,out=";
+  // day, the Clock its hands: both simulated; its frame rate and processor lines are measured
+  // once a simulated second has passed (frame 26 on), also on the simulated clock.
+  const std::string settings = "-Render=Clock,frames=30,size=240x180,overlay=1,out=";
   ASSERT_EQ(RunProgramWith({settings + dir.File("a/c.png")}), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // the wall clock's second turns
   ASSERT_EQ(RunProgramWith({settings + dir.File("b/c.png")}), 0);
-  for (const char* frame : {"c_00001.png", "c_00002.png"}) {
+  for (const char* frame : {"c_00001.png", "c_00002.png", "c_00030.png"}) {
     const std::string a = dir.Read(std::string("a/") + frame), b = dir.Read(std::string("b/") + frame);
     ASSERT_GT(a.size(), 100u);
     EXPECT_TRUE(a == b) << frame << " differs between two renders";
