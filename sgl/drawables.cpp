@@ -1,5 +1,6 @@
 // The drawable table and the library-wide state of the software renderer: creating, sizing,
 // selecting and releasing drawables, filling, the current colour and the world-to-pixel mapping.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -179,6 +180,23 @@ void sglFillBuffer(uint8_t R, uint8_t G, uint8_t B, uint8_t A) {
   uint8_t* p = sglCurrent._frameBuffer;
   uint32_t words = sglCurrent._frameBufferSize / 4;
   for (uint32_t i = 0; i < words; ++i) sgl_detail::StorePixel(p + 4 * size_t(i), v);
+  sgl_detail::MarkDrawn(sglCurrent, 0, 0, sglCurrent._width - 1, sglCurrent._height - 1);
+}
+
+bool sglGetDrawnArea(int32_t& MinX, int32_t& MinY, int32_t& MaxX, int32_t& MaxY) {
+  const sglSDrawable& d = sglCurrent;
+  if (!sgl_detail::CurrentReady()) return false;
+  // Pixel writers stay inside the clipping rectangle; the drawable's edges bound it anyway.
+  MinX = std::max(d.DrawnMin.X, 0);
+  MinY = std::max(d.DrawnMin.Y, 0);
+  MaxX = std::min(d.DrawnMax.X, d._width - 1);
+  MaxY = std::min(d.DrawnMax.Y, d._height - 1);
+  return MinX <= MaxX && MinY <= MaxY;
+}
+
+void sglResetDrawnArea() {
+  sglCurrent.DrawnMin = TGraphicPos{INT32_MAX, INT32_MAX};
+  sglCurrent.DrawnMax = TGraphicPos{INT32_MIN, INT32_MIN};
 }
 
 void sglSetColor(TColor Color) {

@@ -127,14 +127,17 @@ void InitEdge(TLine& e, const TGraphicPoint& p, const TGraphicPoint& q) {
 // rectangle (its row always does) skips the clipping and the memory test.
 struct TSpanTarget {
   explicit TSpanTarget(const sglSDrawable& d)
-      : Base(d._frameBuffer), ByteX(d._ByteX), Left(d.MinB.X), Right(d.MaxB.X), InMemory(ClipInMemory(d)) {}
+      : Drawable(d), Base(d._frameBuffer), ByteX(d._ByteX), Left(d.MinB.X), Right(d.MaxB.X), InMemory(ClipInMemory(d)) {}
   // The span from (xl, y) to (xr, y), xl <= xr.
   void operator()(int32_t y, int32_t xl, TRGBA cl, int32_t xr, TRGBA cr) const {
-    if (InMemory && xl >= Left && xr <= Right)
+    if (InMemory && xl >= Left && xr <= Right) {
+      MarkDrawn(Drawable, xl, y, xr, y);
       HorizontalRun(Base + (int64_t(4) * xl + int64_t(ByteX) * y), xr - xl, cl, cr);
-    else
+    } else {
       DrawLine(xl, y, cl, xr, y, cr);
+    }
   }
+  const sglSDrawable& Drawable;
   uint8_t* Base;
   int32_t ByteX, Left, Right;
   bool InMemory;
@@ -166,7 +169,10 @@ int32_t SolidRows(const TSpanTarget& t, std::vector<TLine>& edges, std::vector<i
   for (;;) {
     int32_t xa = a.X(y), xb = b.X(y);
     int32_t lo = std::max(std::min(xa, xb), t.Left), hi = std::min(std::max(xa, xb), t.Right);
-    if (lo <= hi) FillRun(row + int64_t(4) * lo, hi - lo + 1, c);
+    if (lo <= hi) {
+      MarkDrawn(t.Drawable, lo, y, hi, y);
+      FillRun(row + int64_t(4) * lo, hi - lo + 1, c);
+    }
     if (y >= last) break;
     int32_t y1 = y + 1;
     if (y1 == change) {

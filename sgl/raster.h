@@ -54,6 +54,14 @@ inline int64_t PixelOffset(const sglSDrawable& d, int64_t x, int64_t y) {
   return off;
 }
 
+// Widens the drawable's drawn area by the rectangle x0..x1, y0..y1 (x0 <= x1, y0 <= y1).
+inline void MarkDrawn(const sglSDrawable& d, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (x0 < d.DrawnMin.X) d.DrawnMin.X = x0;
+  if (y0 < d.DrawnMin.Y) d.DrawnMin.Y = y0;
+  if (x1 > d.DrawnMax.X) d.DrawnMax.X = x1;
+  if (y1 > d.DrawnMax.Y) d.DrawnMax.Y = y1;
+}
+
 inline void PutPixel(const sglSDrawable& d, int64_t x, int64_t y, uint32_t v) {
   int64_t off = PixelOffset(d, x, y);
   if (off >= 0) StorePixel(d._frameBuffer + off, v);

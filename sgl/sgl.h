@@ -150,6 +150,9 @@ struct sglSDrawable {
   TGraphicPoint LG, SG;                // last and start vertex of line-like elements
   TWorldPoints WP;                     // collected vertices of area and curve elements
   int32_t Offset = 0;                  // first vertex of the spline segment being drawn
+  // Bounding box of the pixels drawn since the last sglResetDrawnArea (empty while Min > Max).
+  // Widened by the pixel writers, which see the drawable as const.
+  mutable TGraphicPos DrawnMin{INT32_MAX, INT32_MAX}, DrawnMax{INT32_MIN, INT32_MIN};
 };
 
 // Library-wide state.
@@ -174,6 +177,11 @@ void sglFreeDrawable(int32_t Drawable);
 void sglReleaseAll();
 
 void sglFillBuffer(uint8_t R, uint8_t G, uint8_t B, uint8_t A);
+// The rectangle of pixels (row 0 the bottom row, corners inclusive) that drawing into the current
+// drawable has changed since sglResetDrawnArea: false when nothing was drawn. A caller that
+// repaints only what changed clears and presents this much instead of the whole picture.
+bool sglGetDrawnArea(int32_t& MinX, int32_t& MinY, int32_t& MaxX, int32_t& MaxY);
+void sglResetDrawnArea();
 void sglSetColor(TColor Color);
 
 // Element drawing.

@@ -1,5 +1,8 @@
 // The renderer's drawable table and state: size limits, slots, the working copy, errors,
 // filling, colours and the world-to-pixel mapping.
+#include <algorithm>
+#include <utility>
+
 #include "sgl_fixture.h"
 
 using Drawables = SglTest;
@@ -271,4 +274,45 @@ TEST_F(Drawables, NameTables) {
   EXPECT_STREQ(sglErrorMessages[sglOpOk], "Ok");
   EXPECT_STREQ(sglErrorMessages[sglOpOutOfMemory], "Out of Memory");
   EXPECT_STREQ(sglErrorMessages[sglOpBeginMissed], "Begin Missed");
+}
+
+// The drawn area is exactly the box of the pixels that drawing lit, for every kind of element,
+// also where the element reaches past the drawable's edges; a reset empties it.
+TEST_F(Drawables, DrawnAreaIsTheBoxOfThePixelsDrawn) {
+  struct TCase {
+    const char* What;
+    sglEElementType Kind;
+    std::vector<std::pair<double, double>> Points;
+  } cases[] = {
+      {"point", sglPoints, {{7, 9}}},
+      {"steep line", sglLines, {{3, 2}, {6, 30}}},
+      {"line leaving the drawable", sglLines, {{20, 10}, {90, -15}}},
+      {"loop", sglLineLoop, {{5, 5}, {30, 8}, {12, 25}}},
+      {"filled triangle", sglTriangles, {{10, 4}, {40, 12}, {18, 33}}},
+      {"polygon over the left edge", sglPolygon, {{-10, 3}, {15, 6}, {9, 20}, {-4, 28}}},
+      {"Bezier curve", sglBezierCCurve, {{4, 30}, {20, -10}, {35, 40}, {45, 8}}},
+      {"Coons spline", sglCoonsSpline, {{4, 30}, {20, 2}, {35, 34}, {45, 8}}},
+  };
+  Make(48, 36);
+  for (const TCase& c : cases) {
+    sglFillBuffer(0, 0, 0, 0);
+    sglResetDrawnArea();
+    int32_t x0, y0, x1, y1;
+    EXPECT_FALSE(sglGetDrawnArea(x0, y0, x1, y1)) << c.What;
+    SetBGR(255, 255, 255);
+    sglBegin(c.Kind);
+    for (auto [x, y] : c.Points) V(x, y);
+    sglEnd();
+    int32_t lx0 = FW, ly0 = FH, lx1 = -1, ly1 = -1;
+    for (int32_t y = 0; y < FH; ++y)
+      for (int32_t x = 0; x < FW; ++x)
+        if (Pixel(x, y)) lx0 = std::min(lx0, x), ly0 = std::min(ly0, y), lx1 = std::max(lx1, x), ly1 = std::max(ly1, y);
+    ASSERT_GE(lx1, 0) << c.What << ": nothing drawn";
+    ASSERT_TRUE(sglGetDrawnArea(x0, y0, x1, y1)) << c.What;
+    EXPECT_EQ((std::vector<int32_t>{x0, y0, x1, y1}), (std::vector<int32_t>{lx0, ly0, lx1, ly1})) << c.What;
+  }
+  sglFillBuffer(0, 0, 0, 0);
+  int32_t x0, y0, x1, y1;
+  ASSERT_TRUE(sglGetDrawnArea(x0, y0, x1, y1));
+  EXPECT_EQ((std::vector<int32_t>{x0, y0, x1, y1}), (std::vector<int32_t>{0, 0, FW - 1, FH - 1}));
 }
