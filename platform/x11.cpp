@@ -8,6 +8,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -210,6 +211,7 @@ struct TSharedPicture {
   Visual* ForVisual = nullptr;
   int Depth = 0;
   bool Unusable = false;  // the server cannot attach (remote, or without the extension)
+  ::Window Target = 0;    // the window the picture was last sent to; 0 while it holds nothing sent
 
   void Release(Display* D) {
     if (!Image) return;
@@ -219,6 +221,7 @@ struct TSharedPicture {
     XDestroyImage(Image);
     shmdt(Info.shmaddr);
     Image = nullptr;
+    Target = 0;
   }
   // A picture of Width × Height for the visual; false when shared memory cannot be used, and
   // from then on.
@@ -263,7 +266,7 @@ struct TSharedPicture {
 // that lie bottom-up in memory (they are turned over as they are copied). Where the window has an
 // alpha channel the fourth byte is made opaque as the rows are copied.
 bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, const uint32_t* Pixels, int Stride,
-                     bool Shared) {
+                     bool Shared, const TRect* Part) {
   Display* d = Dpy();
   if (!d || !Window || Width <= 0 || Height <= 0) return false;
   XWindowAttributes a;
@@ -272,30 +275,46 @@ bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, 
   if (a.depth < 24 || a.visual->c_class != TrueColor) return false;
   // A window with an alpha channel shows the fourth byte: it is set as the rows are copied.
   const bool opaque = a.depth > 24;
+  // The part to send: the whole picture unless the caller names a smaller one.
+  int px = 0, py = 0, pw = Width, ph = Height;
+  if (Part) {
+    px = std::clamp(Part->Left, 0, Width);
+    py = std::clamp(Part->Top, 0, Height);
+    pw = std::clamp(Part->Right, px, Width) - px;
+    ph = std::clamp(Part->Bottom, py, Height) - py;
+  }
+  // Columns px .. px + pw of row Y, to the same columns of the row at To.
   auto copyRow = [&](char* To, int Y) {
-    const auto* from = reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(Pixels) + ptrdiff_t(Y) * Stride);
+    const auto* from =
+        reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(Pixels) + ptrdiff_t(Y) * Stride) + px;
+    auto* to = reinterpret_cast<uint32_t*>(To) + px;
     if (!opaque) {
-      std::memcpy(To, from, size_t(Width) * 4);
+      std::memcpy(to, from, size_t(pw) * 4);
       return;
     }
-    auto* to = reinterpret_cast<uint32_t*>(To);
-    for (int x = 0; x < Width; ++x) to[x] = from[x] | 0xFF000000u;
+    for (int x = 0; x < pw; ++x) to[x] = from[x] | 0xFF000000u;
   };
   if (Shared && sharedPicture.Fit(d, a.visual, a.depth, Width, Height)) {
     XImage* img = sharedPicture.Image;
-    for (int y = 0; y < Height; ++y) copyRow(img->data + ptrdiff_t(y) * img->bytes_per_line, y);
+    // A picture the window has not had in full yet goes whole.
+    if (sharedPicture.Target != Window) px = 0, py = 0, pw = Width, ph = Height;
+    if (pw <= 0 || ph <= 0) return true;
+    for (int y = py; y < py + ph; ++y) copyRow(img->data + ptrdiff_t(y) * img->bytes_per_line, y);
     // Trapped waits for the server: the picture is free for the next frame afterwards.
-    return Trapped([&] {
+    const bool sent = Trapped([&] {
       GC gc = XCreateGC(d, Window, 0, nullptr);
-      XShmPutImage(d, Window, gc, img, 0, 0, X, Y, unsigned(Width), unsigned(Height), False);
+      XShmPutImage(d, Window, gc, img, px, py, X + px, Y + py, unsigned(pw), unsigned(ph), False);
       XFreeGC(d, gc);
     });
+    sharedPicture.Target = sent ? Window : 0;
+    return sent;
   }
+  if (pw <= 0 || ph <= 0) return true;
   // Through the connection the rows go top-down, Stride apart: others are copied so first.
   std::vector<uint32_t> copy;
   if (Stride < Width * 4 || opaque) {
     copy.resize(size_t(Width) * size_t(Height));
-    for (int y = 0; y < Height; ++y) copyRow(reinterpret_cast<char*>(&copy[size_t(y) * size_t(Width)]), y);
+    for (int y = py; y < py + ph; ++y) copyRow(reinterpret_cast<char*>(&copy[size_t(y) * size_t(Width)]), y);
     Pixels = copy.data();
     Stride = Width * 4;
   }
@@ -305,7 +324,7 @@ bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, 
                                unsigned(Height), 32, Stride);
     if (!img) return;
     GC gc = XCreateGC(d, Window, 0, nullptr);
-    XPutImage(d, Window, gc, img, 0, 0, X, Y, unsigned(Width), unsigned(Height));
+    XPutImage(d, Window, gc, img, px, py, X + px, Y + py, unsigned(pw), unsigned(ph));
     XFreeGC(d, gc);
     img->data = nullptr;  // the pixels belong to the caller
     XDestroyImage(img);

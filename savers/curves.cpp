@@ -2,6 +2,9 @@
 // points that drift and bounce off the borders of the back bitmap.
 #include "savers/curves.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/colors.h"
 #include "core/random.h"
 #include "platform/platform.h"
@@ -43,6 +46,7 @@ void TCurvesSaver::Initialize() {
     p.Color = RGBAToColor(SpectrumColor(int64_t(i) * 1529 / 4));
   }
   Element = Random(3);
+  FBlack = false;
 }
 
 void TCurvesSaver::Step() {
@@ -89,7 +93,22 @@ void TCurvesSaver::Draw() {
   sglUseDrawable(Id);
   sglResizeDrawable(Id, W, H, b->Data());
   if (Id >= 0 && sglError == sglOpOk) FBuffer = b->Data();
-  sglFillBuffer(0, 0, 0, 0);
+  // Outside the last curve's box the bitmap is still black, unless it was made anew or the
+  // overlay wrote over it: then the whole bitmap is cleared.
+  const TRect whole{0, 0, W, H};
+  const bool overlaid = FDrawnInfoValid && !FDrawnInfo.empty();
+  if (!FBlack || FBlackVersion != FParentForm->BackBitmapVersion() || overlaid || Id < 0 ||
+      sglDrawables[Id]._width != W || sglDrawables[Id]._height != H) {
+    sglFillBuffer(0, 0, 0, 0);
+    FChanged = whole;
+  } else {
+    for (int32_t y = FDrawn.Top; y < FDrawn.Bottom; ++y)
+      std::memset(b->GetPixelAddr(FDrawn.Left, y), 0, size_t(FDrawn.Width()) * 4);
+    FChanged = FDrawn;
+  }
+  sglResetDrawnArea();
+  FBlack = Id >= 0 && sglError == sglOpOk;
+  FBlackVersion = FParentForm->BackBitmapVersion();
   sglBegin(sglEElementType(Element + 10));
   for (int i = 0; i < 4; ++i) {
     const TCurvePoint& p = CurvePoints[i];
@@ -103,4 +122,23 @@ void TCurvesSaver::Draw() {
     }
   }
   sglEnd();
+  int32_t x0, y0, x1, y1;
+  // The renderer counts rows from the bottom.
+  if (sglGetDrawnArea(x0, y0, x1, y1))
+    FDrawn = TRect{x0, H - 1 - y1, x1 + 1, H - y0};
+  else
+    FDrawn = TRect{};
+  if (FDrawn.Width() > 0) {
+    if (FChanged.Width() <= 0)
+      FChanged = FDrawn;
+    else
+      FChanged = TRect{std::min(FChanged.Left, FDrawn.Left), std::min(FChanged.Top, FDrawn.Top),
+                       std::max(FChanged.Right, FDrawn.Right), std::max(FChanged.Bottom, FDrawn.Bottom)};
+  }
+}
+
+bool TCurvesSaver::ChangedArea(TRect& Area) const {
+  if (!FBlack) return false;
+  Area = FChanged;
+  return true;
 }

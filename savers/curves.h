@@ -28,5 +28,14 @@ class TCurvesSaver : public TSaver {
   // The back bitmap's pixel store the drawable was made over: when the window replaces the store
   // at the same size, the drawable is made again over the new one.
   const void* FBuffer = nullptr;
+  // The box of the curve drawn last (top left origin, exclusive ends; empty when none): the rest
+  // of the bitmap is black while FBlackVersion is the bitmap's version, so the next frame clears
+  // only this box. FChanged is the part the last Draw changed.
+  TRect FDrawn, FChanged;
+  uint32_t FBlackVersion = 0;
+  bool FBlack = false;
   void NewDrawable();
+
+ public:
+  bool ChangedArea(TRect& Area) const override;
 };

@@ -191,12 +191,14 @@ void TDForm::PlaceOnCompositorOutput() {
 
 void TDForm::UpdateBitmap(bool Force) {
   if (FBackground == baNone || FBackground == baOpenGL) {
+    if (!FBitmapB.Empty()) ++FBitmapVersion;
     FBitmapB.SetSize(0, 0, clNone);
     return;
   }
   TColor color = WindowBackgroundColor;
   if (!Force && FBitmapB.Width() == w() && FBitmapB.Height() == h() && color == FLastColor) return;
   FBitmapB.FreeImage();
+  ++FBitmapVersion;
   FBitmapB.ChangeRB = FBackground == baOpenGLBitmap;
   FBitmapB.SetSize(w(), h(), color);
   FLastColor = color;

@@ -39,6 +39,9 @@ class TDForm : public Fl_Double_Window {
   TBackground Background() const { return FBackground; }
   void SetBackground(TBackground Value);
   TDBitmap& BackBitmap() { return FBitmapB; }
+  // Counts the times the back bitmap was made anew (new size, new colour, new background): a
+  // saver that leaves unchanged parts of its last frame in place starts over when it changes.
+  uint32_t BackBitmapVersion() const { return FBitmapVersion; }
   // Client size: the window's size (also without a display, where the form is never shown).
   int ClientWidth() const { return w(); }
   int ClientHeight() const { return h(); }
@@ -130,6 +133,7 @@ class TDForm : public Fl_Double_Window {
 
   TDBitmap FBitmapB;
   TColor FLastColor = clNone;
+  uint32_t FBitmapVersion = 0;
   TBackground FBackground = baGradient;
   bool FFullScreen = false;
   bool FStoreWindow = false;

@@ -111,6 +111,10 @@ int RunHack(const THackRequest& Request) {
     window.resize(0, 0, std::max(1, rect.Width()), std::max(1, rect.Height()));
 
     bool firstFrame = true;
+    // A frame drawn into a bitmap whose saver knows what changed sends only that part; now and
+    // then a whole frame goes, in case something else drew into the window.
+    uint32_t wholeSentAt = 0;
+    constexpr uint32_t WholeFrameEvery = 2000;  // ms
     for (;;) {
       TRect now;
       if (!GetWindowRect(target, now)) {
@@ -140,7 +144,11 @@ int RunHack(const THackRequest& Request) {
           rc = Fail("The frame could not be drawn: OpenGL is not available.");
           break;
         }
-        if (!PutWindowPixels(target, 0, 0, window.w(), window.h(), top, int(stride), shared)) {
+        TRect part;
+        const uint32_t now = GetTickCount();
+        const bool partial = shared && !firstFrame && now - wholeSentAt < WholeFrameEvery && window.ChangedFrameArea(part);
+        if (!partial) wholeSentAt = now;
+        if (!PutWindowPixels(target, 0, 0, window.w(), window.h(), top, int(stride), shared, partial ? &part : nullptr)) {
           // The daemon takes its window away before it sends the signal: that is the usual end.
           if (WindowExists(target))
             rc = Fail("The window " + targetText + " takes no true-colour picture.");

@@ -308,6 +308,8 @@ void FirstFrame(benchmark::State& State, const std::string& Hack, const std::vec
   State.SetLabel("Clock vs " + Hack);
 }
 
+// qix draws more than two corners only hollow and without its size limit: otherwise it says so
+// and falls back to two corners, which is not the picture it is paired for.
 struct TPairing {
   const char* Saver;
   const char* Hack;
@@ -317,8 +319,8 @@ struct TPairing {
 
 int main(int argc, char** argv) {
   const std::vector<TPairing> pairings = {
-      {"Curves", "qix", {"--poly", "4", "--hollow"}},
-      {"Lines", "qix", {"--poly", "5", "--segments", "8"}},
+      {"Curves", "qix", {"--poly", "4", "--hollow", "--size", "0"}},
+      {"Lines", "qix", {"--poly", "5", "--segments", "8", "--hollow", "--size", "0"}},
       {"Fader", "decayscreen", {}},
       {"Stars", "rocks", {}},
       {"TV", "xanalogtv", {}},
