@@ -107,11 +107,12 @@ bool GetWindowRect(TWindowHandle Window, TRect& Rect);
 // Copies a 32-bit BGRA picture (rows top-down, Stride bytes apart) into a window at X, Y. With
 // Shared, through a shared-memory picture kept for the next call of the same size where the
 // server allows it (setting that up costs more than sending one picture, and pays off from the
-// second frame on); otherwise through the connection. Part, when given, is the only part of the
-// picture (picture coordinates) that differs from the picture the last call put at the same place:
-// only it is copied and sent, unless the shared picture is new or was last sent to another window.
+// second frame on); otherwise through the connection. Parts, when given, are the only parts of
+// the picture (picture coordinates) that differ from the picture the last call put at the same
+// place: only they are copied and sent (none when empty), unless the shared picture is new or was
+// last sent to another window.
 bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, const uint32_t* Pixels, int Stride,
-                     bool Shared = false, const TRect* Part = nullptr);
+                     bool Shared = false, const std::vector<TRect>* Parts = nullptr);
 // The root window of the default screen (0 without a display).
 TWindowHandle RootWindowHandle();
 // The index of the monitor that holds the point, numbered as FLTK numbers them (Xinerama's

@@ -266,7 +266,7 @@ struct TSharedPicture {
 // that lie bottom-up in memory (they are turned over as they are copied). Where the window has an
 // alpha channel the fourth byte is made opaque as the rows are copied.
 bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, const uint32_t* Pixels, int Stride,
-                     bool Shared, const TRect* Part) {
+                     bool Shared, const std::vector<TRect>* Parts) {
   Display* d = Dpy();
   if (!d || !Window || Width <= 0 || Height <= 0) return false;
   XWindowAttributes a;
@@ -275,46 +275,55 @@ bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, 
   if (a.depth < 24 || a.visual->c_class != TrueColor) return false;
   // A window with an alpha channel shows the fourth byte: it is set as the rows are copied.
   const bool opaque = a.depth > 24;
-  // The part to send: the whole picture unless the caller names a smaller one.
-  int px = 0, py = 0, pw = Width, ph = Height;
-  if (Part) {
-    px = std::clamp(Part->Left, 0, Width);
-    py = std::clamp(Part->Top, 0, Height);
-    pw = std::clamp(Part->Right, px, Width) - px;
-    ph = std::clamp(Part->Bottom, py, Height) - py;
+  // The parts to send, inside the picture: the whole picture unless the caller names parts.
+  std::vector<TRect> parts;
+  auto sendWhole = [&] { parts.assign(1, TRect{0, 0, Width, Height}); };
+  if (Parts) {
+    for (const TRect& r : *Parts) {
+      TRect c{std::clamp(r.Left, 0, Width), std::clamp(r.Top, 0, Height), 0, 0};
+      c.Right = std::clamp(r.Right, c.Left, Width);
+      c.Bottom = std::clamp(r.Bottom, c.Top, Height);
+      if (c.Width() > 0 && c.Height() > 0) parts.push_back(c);
+    }
+  } else {
+    sendWhole();
   }
-  // Columns px .. px + pw of row Y, to the same columns of the row at To.
-  auto copyRow = [&](char* To, int Y) {
+  // The columns of part R in row Y, to the same columns of the row at To.
+  auto copyRow = [&](char* To, int Y, const TRect& R) {
     const auto* from =
-        reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(Pixels) + ptrdiff_t(Y) * Stride) + px;
-    auto* to = reinterpret_cast<uint32_t*>(To) + px;
+        reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(Pixels) + ptrdiff_t(Y) * Stride) + R.Left;
+    auto* to = reinterpret_cast<uint32_t*>(To) + R.Left;
     if (!opaque) {
-      std::memcpy(to, from, size_t(pw) * 4);
+      std::memcpy(to, from, size_t(R.Width()) * 4);
       return;
     }
-    for (int x = 0; x < pw; ++x) to[x] = from[x] | 0xFF000000u;
+    for (int x = 0; x < R.Width(); ++x) to[x] = from[x] | 0xFF000000u;
   };
   if (Shared && sharedPicture.Fit(d, a.visual, a.depth, Width, Height)) {
     XImage* img = sharedPicture.Image;
     // A picture the window has not had in full yet goes whole.
-    if (sharedPicture.Target != Window) px = 0, py = 0, pw = Width, ph = Height;
-    if (pw <= 0 || ph <= 0) return true;
-    for (int y = py; y < py + ph; ++y) copyRow(img->data + ptrdiff_t(y) * img->bytes_per_line, y);
+    if (sharedPicture.Target != Window) sendWhole();
+    if (parts.empty()) return true;
+    for (const TRect& r : parts)
+      for (int y = r.Top; y < r.Bottom; ++y) copyRow(img->data + ptrdiff_t(y) * img->bytes_per_line, y, r);
     // Trapped waits for the server: the picture is free for the next frame afterwards.
     const bool sent = Trapped([&] {
       GC gc = XCreateGC(d, Window, 0, nullptr);
-      XShmPutImage(d, Window, gc, img, px, py, X + px, Y + py, unsigned(pw), unsigned(ph), False);
+      for (const TRect& r : parts)
+        XShmPutImage(d, Window, gc, img, r.Left, r.Top, X + r.Left, Y + r.Top, unsigned(r.Width()),
+                     unsigned(r.Height()), False);
       XFreeGC(d, gc);
     });
     sharedPicture.Target = sent ? Window : 0;
     return sent;
   }
-  if (pw <= 0 || ph <= 0) return true;
+  if (parts.empty()) return true;
   // Through the connection the rows go top-down, Stride apart: others are copied so first.
   std::vector<uint32_t> copy;
   if (Stride < Width * 4 || opaque) {
     copy.resize(size_t(Width) * size_t(Height));
-    for (int y = py; y < py + ph; ++y) copyRow(reinterpret_cast<char*>(&copy[size_t(y) * size_t(Width)]), y);
+    for (const TRect& r : parts)
+      for (int y = r.Top; y < r.Bottom; ++y) copyRow(reinterpret_cast<char*>(&copy[size_t(y) * size_t(Width)]), y, r);
     Pixels = copy.data();
     Stride = Width * 4;
   }
@@ -324,7 +333,8 @@ bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, 
                                unsigned(Height), 32, Stride);
     if (!img) return;
     GC gc = XCreateGC(d, Window, 0, nullptr);
-    XPutImage(d, Window, gc, img, px, py, X + px, Y + py, unsigned(pw), unsigned(ph));
+    for (const TRect& r : parts)
+      XPutImage(d, Window, gc, img, r.Left, r.Top, X + r.Left, Y + r.Top, unsigned(r.Width()), unsigned(r.Height()));
     XFreeGC(d, gc);
     img->data = nullptr;  // the pixels belong to the caller
     XDestroyImage(img);

@@ -95,16 +95,15 @@ void TCurvesSaver::Draw() {
   if (Id >= 0 && sglError == sglOpOk) FBuffer = b->Data();
   // Outside the last curve's box the bitmap is still black, unless it was made anew or the
   // overlay wrote over it: then the whole bitmap is cleared.
-  const TRect whole{0, 0, W, H};
   const bool overlaid = FDrawnInfoValid && !FDrawnInfo.empty();
-  if (!FBlack || FBlackVersion != FParentForm->BackBitmapVersion() || overlaid || Id < 0 ||
-      sglDrawables[Id]._width != W || sglDrawables[Id]._height != H) {
+  const bool whole = !FBlack || FBlackVersion != FParentForm->BackBitmapVersion() || overlaid || Id < 0 ||
+                     sglDrawables[Id]._width != W || sglDrawables[Id]._height != H ||
+                     FDrawn.size() != size_t(sglDrawnBands);
+  if (whole) {
     sglFillBuffer(0, 0, 0, 0);
-    FChanged = whole;
   } else {
-    for (int32_t y = FDrawn.Top; y < FDrawn.Bottom; ++y)
-      std::memset(b->GetPixelAddr(FDrawn.Left, y), 0, size_t(FDrawn.Width()) * 4);
-    FChanged = FDrawn;
+    for (const TRect& r : FDrawn)
+      for (int32_t y = r.Top; y < r.Bottom; ++y) std::memset(b->GetPixelAddr(r.Left, y), 0, size_t(r.Width()) * 4);
   }
   sglResetDrawnArea();
   FBlack = Id >= 0 && sglError == sglOpOk;
@@ -122,23 +121,31 @@ void TCurvesSaver::Draw() {
     }
   }
   sglEnd();
-  int32_t x0, y0, x1, y1;
-  // The renderer counts rows from the bottom.
-  if (sglGetDrawnArea(x0, y0, x1, y1))
-    FDrawn = TRect{x0, H - 1 - y1, x1 + 1, H - y0};
-  else
-    FDrawn = TRect{};
-  if (FDrawn.Width() > 0) {
-    if (FChanged.Width() <= 0)
-      FChanged = FDrawn;
+  // What changed: in each band, the old curve's box and the new one's together.
+  std::vector<TRect> drawn(static_cast<size_t>(sglDrawnBands));
+  FChanged.clear();
+  for (int32_t i = 0; i < sglDrawnBands; ++i) {
+    int32_t x0, y0, x1, y1;
+    TRect& now = drawn[size_t(i)];
+    // The renderer counts rows from the bottom.
+    if (sglGetDrawnBand(i, x0, y0, x1, y1)) now = TRect{x0, H - 1 - y1, x1 + 1, H - y0};
+    if (whole) continue;
+    const TRect& old = FDrawn[size_t(i)];
+    if (old.Width() <= 0)
+      FChanged.push_back(now);
+    else if (now.Width() <= 0)
+      FChanged.push_back(old);
     else
-      FChanged = TRect{std::min(FChanged.Left, FDrawn.Left), std::min(FChanged.Top, FDrawn.Top),
-                       std::max(FChanged.Right, FDrawn.Right), std::max(FChanged.Bottom, FDrawn.Bottom)};
+      FChanged.push_back(TRect{std::min(old.Left, now.Left), std::min(old.Top, now.Top), std::max(old.Right, now.Right),
+                               std::max(old.Bottom, now.Bottom)});
+    if (FChanged.back().Width() <= 0) FChanged.pop_back();
   }
+  if (whole) FChanged.assign(1, TRect{0, 0, W, H});
+  FDrawn = std::move(drawn);
 }
 
-bool TCurvesSaver::ChangedArea(TRect& Area) const {
+bool TCurvesSaver::ChangedAreas(std::vector<TRect>& Areas) const {
   if (!FBlack) return false;
-  Area = FChanged;
+  Areas = FChanged;
   return true;
 }

@@ -2,6 +2,7 @@
 // software renderer into the saver window's back bitmap.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "core/types.h"
 #include "savers/saver.h"
@@ -28,14 +29,15 @@ class TCurvesSaver : public TSaver {
   // The back bitmap's pixel store the drawable was made over: when the window replaces the store
   // at the same size, the drawable is made again over the new one.
   const void* FBuffer = nullptr;
-  // The box of the curve drawn last (top left origin, exclusive ends; empty when none): the rest
-  // of the bitmap is black while FBlackVersion is the bitmap's version, so the next frame clears
-  // only this box. FChanged is the part the last Draw changed.
-  TRect FDrawn, FChanged;
+  // The boxes of the curve drawn last, one per band of rows of the renderer (top left origin,
+  // exclusive ends; empty where the curve is not): the rest of the bitmap is black while
+  // FBlackVersion is the bitmap's version, so the next frame clears only these. FChanged are the
+  // parts the last Draw changed.
+  std::vector<TRect> FDrawn, FChanged;
   uint32_t FBlackVersion = 0;
   bool FBlack = false;
   void NewDrawable();
 
  public:
-  bool ChangedArea(TRect& Area) const override;
+  bool ChangedAreas(std::vector<TRect>& Areas) const override;
 };

@@ -399,17 +399,12 @@ void TfMain::DTimerTimer() {
 
 bool TfMain::KeepsBackBuffer() { return Saver && Saver->StillPicture(); }
 
-bool TfMain::ChangedFrameArea(TRect& Area) {
+bool TfMain::ChangedFrameAreas(std::vector<TRect>& Areas) {
+  Areas.clear();
   // Overlay lines are drawn over the picture and move with it: a frame that shows any is new.
   if (!Saver || !FPainted || IsOpenGLBackground(Background()) || PaintsBlack() || !Saver->FDrawnInfo.empty())
     return false;
-  if (!Saver->ChangedArea(Area)) return false;
-  Area.Left = std::max(Area.Left, 0);
-  Area.Top = std::max(Area.Top, 0);
-  Area.Right = std::min(Area.Right, ClientWidth());
-  Area.Bottom = std::min(Area.Bottom, ClientHeight());
-  if (Area.Width() <= 0 || Area.Height() <= 0) Area = TRect{};
-  return true;
+  return Saver->ChangedAreas(Areas);
 }
 
 bool TfMain::PaintsBlack() { return MonitorBlack && RunMode == rmExecuteSaver; }

@@ -59,9 +59,9 @@ class TfMain : public TDForm {
   void RepaintWhole();
   // Whether this window is the active form (keyboard camera, cursor hiding).
   virtual bool IsActiveForm() const;
-  // The part of the window that the last paint of a bitmap-drawn saver changed (top left
-  // origin, exclusive ends; empty when nothing did); false when the whole frame is new.
-  bool ChangedFrameArea(TRect& Area);
+  // The parts of the window that the last paint of a bitmap-drawn saver changed (top left
+  // origin, exclusive ends; none when nothing did); false when the whole frame is new.
+  bool ChangedFrameAreas(std::vector<TRect>& Areas);
 
  protected:
   void FormPaint() override;

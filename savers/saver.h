@@ -36,10 +36,10 @@ class TSaver {
   // overlay then clears the areas of the lines it drew before, or a shorter line would leave the
   // end of a longer one behind.
   virtual bool KeepsFrame() const { return false; }
-  // The part of the back bitmap (top left origin, Right and Bottom exclusive) that the last Draw
-  // changed, for a saver drawing into the bitmap that keeps track of it; an empty rectangle when
-  // nothing changed. False: anything may have changed. The window then sends only that part.
-  virtual bool ChangedArea(TRect& Area) const { return false; }
+  // The parts of the back bitmap (top left origin, Right and Bottom exclusive) that the last Draw
+  // changed, for a saver drawing into the bitmap that keeps track of them; none when nothing
+  // changed. False: anything may have changed. The window then sends only those parts.
+  virtual bool ChangedAreas(std::vector<TRect>& Areas) const { return false; }
   // For a still picture drawn before, under overlay lines that are still as many: the window
   // areas (top left origin) where a line now reads or stands differently, each covering the
   // line's old and new box. False when the whole frame has to be painted again; true with no

@@ -104,6 +104,9 @@ void sglResizeDrawable(int32_t Drawable, int32_t Width, int32_t Height, void* Bu
     d._width = Width;
     d._height = Height;
     d._ByteX = 4 * Width;
+    d.DrawnBandRows = std::max(1, (Height + sglDrawnBands - 1) / sglDrawnBands);
+    d.Drawn = sglSDrawnBox{};
+    d.DrawnBands.fill(sglSDrawnBox{});
     d.MinG = d.MinC = d.MinB = TGraphicPos{0, 0};
     d.MaxG = d.MaxC = d.MaxB = TGraphicPos{Width - 1, Height - 1};
     d.MinX = d.MinG.X;
@@ -184,19 +187,30 @@ void sglFillBuffer(uint8_t R, uint8_t G, uint8_t B, uint8_t A) {
 }
 
 bool sglGetDrawnArea(int32_t& MinX, int32_t& MinY, int32_t& MaxX, int32_t& MaxY) {
-  const sglSDrawable& d = sglCurrent;
   if (!sgl_detail::CurrentReady()) return false;
+  const sglSDrawable& d = sglCurrent;
   // Pixel writers stay inside the clipping rectangle; the drawable's edges bound it anyway.
-  MinX = std::max(d.DrawnMin.X, 0);
-  MinY = std::max(d.DrawnMin.Y, 0);
-  MaxX = std::min(d.DrawnMax.X, d._width - 1);
-  MaxY = std::min(d.DrawnMax.Y, d._height - 1);
+  MinX = std::max(d.Drawn.MinX, 0);
+  MinY = std::max(d.Drawn.MinY, 0);
+  MaxX = std::min(d.Drawn.MaxX, d._width - 1);
+  MaxY = std::min(d.Drawn.MaxY, d._height - 1);
+  return MinX <= MaxX && MinY <= MaxY;
+}
+
+bool sglGetDrawnBand(int32_t Band, int32_t& MinX, int32_t& MinY, int32_t& MaxX, int32_t& MaxY) {
+  if (!sgl_detail::CurrentReady() || Band < 0 || Band >= sglDrawnBands) return false;
+  const sglSDrawable& d = sglCurrent;
+  const sglSDrawnBox& b = d.DrawnBands[size_t(Band)];
+  MinX = std::max(b.MinX, 0);
+  MinY = std::max(b.MinY, 0);
+  MaxX = std::min(b.MaxX, d._width - 1);
+  MaxY = std::min(b.MaxY, d._height - 1);
   return MinX <= MaxX && MinY <= MaxY;
 }
 
 void sglResetDrawnArea() {
-  sglCurrent.DrawnMin = TGraphicPos{INT32_MAX, INT32_MAX};
-  sglCurrent.DrawnMax = TGraphicPos{INT32_MIN, INT32_MIN};
+  sglCurrent.Drawn = sglSDrawnBox{};
+  sglCurrent.DrawnBands.fill(sglSDrawnBox{});
 }
 
 void sglSetColor(TColor Color) {

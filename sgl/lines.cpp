@@ -275,7 +275,7 @@ bool ClipInMemory(const sglSDrawable& d) {
 void DrawLineInside(const sglSDrawable& d, int32_t lx, int32_t ly, TRGBA lc, int32_t rx, int32_t ry, TRGBA rc) {
   int32_t dx = std::abs(rx - lx), dy = std::abs(ry - ly);
   int32_t n = dy < dx ? dx : dy;
-  MarkDrawn(d, std::min(lx, rx), std::min(ly, ry), std::max(lx, rx), std::max(ly, ry));
+  MarkLine(d, lx, ly, rx, ry);
   uint8_t* p = d._frameBuffer + (int64_t(4) * lx + int64_t(d._ByteX) * ly);
   if (n == 0) {
     StorePixel(p, AverageColor(lc, rc).Value);
@@ -308,7 +308,7 @@ void DrawLine(int32_t lx, int32_t ly, TRGBA lc, int32_t rx, int32_t ry, TRGBA rc
     DrawLineInside(d, lx, ly, lc, rx, ry, rc);
     return;
   }
-  MarkDrawn(d, std::min(lx, rx), std::min(ly, ry), std::max(lx, rx), std::max(ly, ry));
+  MarkLine(d, lx, ly, rx, ry);
   int32_t dx = std::abs(rx - lx), dy = std::abs(ry - ly);
   int32_t n = dy < dx ? dx : dy;
   if (n == 0) {

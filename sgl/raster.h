@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -55,11 +56,46 @@ inline int64_t PixelOffset(const sglSDrawable& d, int64_t x, int64_t y) {
 }
 
 // Widens the drawable's drawn area by the rectangle x0..x1, y0..y1 (x0 <= x1, y0 <= y1).
+inline void WidenBox(sglSDrawnBox& b, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (x0 < b.MinX) b.MinX = x0;
+  if (y0 < b.MinY) b.MinY = y0;
+  if (x1 > b.MaxX) b.MaxX = x1;
+  if (y1 > b.MaxY) b.MaxY = y1;
+}
 inline void MarkDrawn(const sglSDrawable& d, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  if (x0 < d.DrawnMin.X) d.DrawnMin.X = x0;
-  if (y0 < d.DrawnMin.Y) d.DrawnMin.Y = y0;
-  if (x1 > d.DrawnMax.X) d.DrawnMax.X = x1;
-  if (y1 > d.DrawnMax.Y) d.DrawnMax.Y = y1;
+  WidenBox(d.Drawn, x0, y0, x1, y1);
+  // Rows outside the drawable belong to no band (nothing is stored there).
+  const int32_t top = y0 < 0 ? 0 : y0, bottom = y1 >= d._height ? d._height - 1 : y1;
+  if (top > bottom) return;
+  const int32_t last = bottom / d.DrawnBandRows;
+  for (int32_t b = top / d.DrawnBandRows; b <= last; ++b) {
+    const int32_t from = b * d.DrawnBandRows, to = from + d.DrawnBandRows - 1;
+    WidenBox(d.DrawnBands[size_t(b)], x0, top > from ? top : from, x1, bottom < to ? bottom : to);
+  }
+}
+
+// The same for the line from (lx, ly) to (rx, ry): each band gets the columns the line crosses in
+// its rows (half a row further each way, where a flat line's run of a row reaches, and a pixel
+// more for the rounding of the steps), not the line's whole box.
+inline void MarkLine(const sglSDrawable& d, int32_t lx, int32_t ly, int32_t rx, int32_t ry) {
+  if (ly > ry) std::swap(lx, rx), std::swap(ly, ry);
+  const int32_t xmin = lx < rx ? lx : rx, xmax = lx < rx ? rx : lx;
+  if (ly / d.DrawnBandRows == ry / d.DrawnBandRows || ly < 0 || ry >= d._height) {
+    MarkDrawn(d, xmin, ly, xmax, ry);
+    return;
+  }
+  WidenBox(d.Drawn, xmin, ly, xmax, ry);
+  const double slope = double(rx - lx) / double(ry - ly);
+  for (int32_t b = ly / d.DrawnBandRows, last = ry / d.DrawnBandRows; b <= last; ++b) {
+    const int32_t from = b * d.DrawnBandRows > ly ? b * d.DrawnBandRows : ly;
+    const int32_t to = b * d.DrawnBandRows + d.DrawnBandRows - 1 < ry ? b * d.DrawnBandRows + d.DrawnBandRows - 1 : ry;
+    const double xa = lx + slope * (from - ly), xb = lx + slope * (to - ly);
+    const double reach = 0.5 * std::fabs(slope) + 1;
+    int32_t x0 = int32_t(std::floor((xa < xb ? xa : xb) - reach)), x1 = int32_t(std::ceil((xa < xb ? xb : xa) + reach));
+    x0 = x0 < xmin ? xmin : x0;
+    x1 = x1 > xmax ? xmax : x1;
+    WidenBox(d.DrawnBands[size_t(b)], x0, from, x1, to);
+  }
 }
 
 inline void PutPixel(const sglSDrawable& d, int64_t x, int64_t y, uint32_t v) {

@@ -114,6 +114,13 @@ struct TLine {
   int32_t DTX = 0, DTY = 0;
 };
 
+// A box of drawn pixels, corners inclusive; empty while Min > Max.
+struct sglSDrawnBox {
+  int32_t MinX = INT32_MAX, MinY = INT32_MAX, MaxX = INT32_MIN, MaxY = INT32_MIN;
+  bool Empty() const { return MinX > MaxX || MinY > MaxY; }
+};
+inline constexpr int32_t sglDrawnBands = 64;
+
 // A drawable: size, pixel memory and the complete drawing state. `_width` = 0 marks a free slot.
 struct sglSDrawable {
   int32_t _width = 0, _height = 0;
@@ -150,9 +157,11 @@ struct sglSDrawable {
   TGraphicPoint LG, SG;                // last and start vertex of line-like elements
   TWorldPoints WP;                     // collected vertices of area and curve elements
   int32_t Offset = 0;                  // first vertex of the spline segment being drawn
-  // Bounding box of the pixels drawn since the last sglResetDrawnArea (empty while Min > Max).
-  // Widened by the pixel writers, which see the drawable as const.
-  mutable TGraphicPos DrawnMin{INT32_MAX, INT32_MAX}, DrawnMax{INT32_MIN, INT32_MIN};
+  // Boxes of the pixels drawn since the last sglResetDrawnArea: the whole, and one per band of
+  // DrawnBandRows rows. Widened by the pixel writers, which see the drawable as const.
+  mutable sglSDrawnBox Drawn;
+  mutable std::array<sglSDrawnBox, sglDrawnBands> DrawnBands;
+  int32_t DrawnBandRows = 1;
 };
 
 // Library-wide state.
@@ -181,6 +190,10 @@ void sglFillBuffer(uint8_t R, uint8_t G, uint8_t B, uint8_t A);
 // drawable has changed since sglResetDrawnArea: false when nothing was drawn. A caller that
 // repaints only what changed clears and presents this much instead of the whole picture.
 bool sglGetDrawnArea(int32_t& MinX, int32_t& MinY, int32_t& MaxX, int32_t& MaxY);
+// The same by bands: the rows are split into sglDrawnBands bands of equal height (the last ones
+// shorter or empty), and band Band keeps the box of what was drawn in its rows. A curve across the
+// picture covers much less than its whole box this way.
+bool sglGetDrawnBand(int32_t Band, int32_t& MinX, int32_t& MinY, int32_t& MaxX, int32_t& MaxY);
 void sglResetDrawnArea();
 void sglSetColor(TColor Color);
 

@@ -114,6 +114,7 @@ int RunHack(const THackRequest& Request) {
     // A frame drawn into a bitmap whose saver knows what changed sends only that part; now and
     // then a whole frame goes, in case something else drew into the window.
     uint32_t wholeSentAt = 0;
+    std::vector<TRect> parts;
     constexpr uint32_t WholeFrameEvery = 2000;  // ms
     for (;;) {
       TRect now;
@@ -144,11 +145,11 @@ int RunHack(const THackRequest& Request) {
           rc = Fail("The frame could not be drawn: OpenGL is not available.");
           break;
         }
-        TRect part;
         const uint32_t now = GetTickCount();
-        const bool partial = shared && !firstFrame && now - wholeSentAt < WholeFrameEvery && window.ChangedFrameArea(part);
+        const bool partial =
+            shared && !firstFrame && now - wholeSentAt < WholeFrameEvery && window.ChangedFrameAreas(parts);
         if (!partial) wholeSentAt = now;
-        if (!PutWindowPixels(target, 0, 0, window.w(), window.h(), top, int(stride), shared, partial ? &part : nullptr)) {
+        if (!PutWindowPixels(target, 0, 0, window.w(), window.h(), top, int(stride), shared, partial ? &parts : nullptr)) {
           // The daemon takes its window away before it sends the signal: that is the usual end.
           if (WindowExists(target))
             rc = Fail("The window " + targetText + " takes no true-colour picture.");

@@ -310,9 +310,37 @@ TEST_F(Drawables, DrawnAreaIsTheBoxOfThePixelsDrawn) {
     ASSERT_GE(lx1, 0) << c.What << ": nothing drawn";
     ASSERT_TRUE(sglGetDrawnArea(x0, y0, x1, y1)) << c.What;
     EXPECT_EQ((std::vector<int32_t>{x0, y0, x1, y1}), (std::vector<int32_t>{lx0, ly0, lx1, ly1})) << c.What;
+    // 36 rows make bands of one row each: every band holds its row's lit columns.
+    for (int32_t y = 0; y < FH; ++y) {
+      int32_t rx0 = FW, rx1 = -1;
+      for (int32_t x = 0; x < FW; ++x)
+        if (Pixel(x, y)) rx0 = std::min(rx0, x), rx1 = std::max(rx1, x);
+      const bool drawn = sglGetDrawnBand(y, x0, y0, x1, y1);
+      ASSERT_EQ(drawn, rx1 >= 0) << c.What << ", row " << y;
+      if (!drawn) continue;
+      // Areas are exact; a line's band may reach up to two pixels past its pixels (the rounding
+      // of its steps, kept on the safe side).
+      const int32_t slack = c.Kind >= sglTriangles && c.Kind <= sglPolygon ? 0 : 2;
+      EXPECT_EQ(y0, y) << c.What;
+      EXPECT_EQ(y1, y) << c.What;
+      EXPECT_LE(x0, rx0) << c.What << ", row " << y;
+      EXPECT_GE(x0, rx0 - slack) << c.What << ", row " << y;
+      EXPECT_GE(x1, rx1) << c.What << ", row " << y;
+      EXPECT_LE(x1, rx1 + slack) << c.What << ", row " << y;
+    }
   }
   sglFillBuffer(0, 0, 0, 0);
   int32_t x0, y0, x1, y1;
   ASSERT_TRUE(sglGetDrawnArea(x0, y0, x1, y1));
   EXPECT_EQ((std::vector<int32_t>{x0, y0, x1, y1}), (std::vector<int32_t>{0, 0, FW - 1, FH - 1}));
+  EXPECT_FALSE(sglGetDrawnBand(FH, x0, y0, x1, y1)) << "bands past the last row stay empty";
+  // Taller drawables share the 64 bands out: 100 rows give bands of two rows.
+  Make(10, 100);
+  sglResetDrawnArea();
+  sglBegin(sglPoints);
+  V(3, 41);  // pixel row 41, in band 20 (rows 40 and 41)
+  sglEnd();
+  ASSERT_TRUE(sglGetDrawnBand(20, x0, y0, x1, y1));
+  EXPECT_EQ((std::vector<int32_t>{x0, y0, x1, y1}), (std::vector<int32_t>{3, 41, 3, 41}));
+  EXPECT_FALSE(sglGetDrawnBand(21, x0, y0, x1, y1));
 }

@@ -79,34 +79,35 @@ TEST(WindowPixelsX11, SentAndSharedPicturesLandPixelForPixel) {
       const char* What;
       int W, H;
       bool Shared;
-      TRect Part;       // what changed from the last picture; empty for a whole picture
+      std::vector<TRect> Parts;  // what changed from the last picture; none for a whole picture
       uint32_t Seed;    // the changed pixels' seed (0: the last picture as it was)
     } puts[] = {
         {"shared, whole", 160, 120, true, {}, 1},
-        {"shared, a part in the middle", 160, 120, true, {30, 20, 90, 70}, 2},
-        {"shared, a part at the right edge, reaching past it", 160, 120, true, {140, 100, 400, 300}, 3},
-        {"shared, an empty part", 160, 120, true, {50, 50, 50, 80}, 0},
-        {"shared, another size: whole although a part is named", 100, 80, true, {10, 10, 20, 20}, 4},
-        {"sent, a part", 100, 80, false, {0, 40, 100, 80}, 5},
+        {"shared, a part in the middle", 160, 120, true, {{30, 20, 90, 70}}, 2},
+        {"shared, two parts, one reaching past the corner", 160, 120, true, {{0, 0, 20, 10}, {140, 100, 400, 300}}, 3},
+        {"shared, an empty part", 160, 120, true, {{50, 50, 50, 80}}, 0},
+        {"shared, another size: whole although a part is named", 100, 80, true, {{10, 10, 20, 20}}, 4},
+        {"sent, two parts", 100, 80, false, {{0, 40, 100, 60}, {5, 70, 30, 80}}, 5},
     };
     std::vector<uint32_t> shown;  // the picture the window must show, 0xRRGGBB, W x H
     int sw = 0, sh = 0;
     for (const auto& p : puts) {
-      // A part is named for every put but the first (the empty one included).
-      const bool named = p.Part.Width() > 0 || p.Seed == 0;
+      // Parts are named for every put but the first.
+      const bool named = !p.Parts.empty();
       const bool whole = !named || p.W != sw || p.H != sh;
       std::vector<uint32_t> pic(size_t(p.W) * size_t(p.H));
       uint32_t s = p.Seed;
       for (int y = 0; y < p.H; ++y)
         for (int x = 0; x < p.W; ++x) {
-          const bool inside = x >= p.Part.Left && x < p.Part.Right && y >= p.Part.Top && y < p.Part.Bottom;
+          bool inside = false;
+          for (const TRect& r : p.Parts) inside = inside || (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom);
           uint32_t& v = pic[size_t(y) * p.W + x];
           v = (s = s * 1664525u + 1013904223u) >> 8;
           // Outside the part the picture is the last one (where there was one of this size).
           if (!whole && (!inside || p.Seed == 0)) v = shown[size_t(y) * p.W + x];
         }
-      const TRect* part = named ? &p.Part : nullptr;
-      ASSERT_TRUE(PutWindowPixels(w, 0, 0, p.W, p.H, pic.data(), p.W * 4, p.Shared, part)) << p.What;
+      ASSERT_TRUE(PutWindowPixels(w, 0, 0, p.W, p.H, pic.data(), p.W * 4, p.Shared, named ? &p.Parts : nullptr))
+          << p.What;
       XSync(d, False);
       shown = pic;
       sw = p.W, sh = p.H;
