@@ -1,5 +1,9 @@
-// Picture files: LoadFromFileEx and SaveToFileEx over the program's file layer, the own BMP
-// reader's file step, the save dialog, the clipboard and the "Form" texture.
+// Picture files: LoadFromFileEx and SaveToFileEx over the program's file layer, the save
+// dialog, the clipboard and the "Form" texture.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <memory>
 #include <string>
@@ -17,7 +21,6 @@
 #endif
 
 void ReportBitmapException(const std::exception& e);
-int ReadBitmapFromBytes(std::string_view F, TDBitmap& Bmp, const std::string& FileName);
 bool ResolveJpegQuality(int32_t& Quality);
 
 namespace {
@@ -27,10 +30,6 @@ std::string ExtensionOf(const std::string& FileName) {
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
   return LowerCaseAscii(FileName.substr(dot + 1));
 }
-
-// The types the program writes, for the save dialog.
-const std::vector<std::string> kWritten = {"bmp", "jpg", "jpeg", "jfif", "gif", "png", "ppm", "tga"};
-const std::vector<std::string> kWrittenNames = {"Bitmap", "JPEG", "JPEG", "JPEG", "GIF", "PNG", "Portable Pixmap", "Targa"};
 
 #ifdef PLURIX_HAVE_FILE_LAYER
 // The whole file through the file layer (which reports its own failures).
@@ -47,6 +46,32 @@ bool WriteWholeFile(const std::string& FileName, const std::string& Bytes) {
   if (!f.Open(FileName, fmRewrite, ffNoMark)) return false;
   bool ok = Bytes.empty() || f.BlockWrite(Bytes.data(), int64_t(Bytes.size()));
   return f.Close() && ok;
+}
+
+// The codec a file's signature names, looked up without reading the whole file: its first and
+// last bytes stand for it. Quiet: a file that cannot be read names none.
+const TPictureCodec* CodecByFileContent(const std::string& FileName) {
+  int fd = open(FullDir(FileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  std::string probe;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    constexpr size_t kHead = 64, kTail = 26;
+    const size_t size = size_t(st.st_size);
+    auto read = [&](size_t At, size_t Count) {
+      size_t start = probe.size();
+      probe.resize(start + Count);
+      if (pread(fd, probe.data() + start, Count, off_t(At)) != ssize_t(Count)) probe.clear();
+    };
+    if (size <= kHead + kTail) {
+      read(0, size);
+    } else {
+      read(0, kHead);
+      if (!probe.empty()) read(size - kTail, kTail);
+    }
+  }
+  close(fd);
+  return PictureCodecByContent(probe);
 }
 #else
 const char* kNoFileLayer = "Picture files cannot be read or written: the program's file layer is missing.";
@@ -85,28 +110,17 @@ bool TDBitmap::LoadFromFileEx(const std::string& FileName) {
     while (!FileExists(FullDir(FileName)))
       if (!IOErrorRetry(FileName, ErrorCodeText(ENOENT))) return false;
     std::string ext = ExtensionOf(FileName);
+    // A type the extension does not name is looked for by the file's signature first, so that
+    // no file of another kind is read whole.
+    if (!FindPictureCodec(ext) && !CodecByFileContent(FileName)) throw Exception("Picture format not supported.");
     TReadBuffer buffer;
     std::string& bytes = buffer.Bytes;
-    if (ext == "bmp") {
-      if (!ReadWholeFile(FileName, bytes)) return false;
-      bool rb = ChangeRB;
-      ChangeRB = false;
-      int r = ReadBitmapFromBytes(bytes, *this, FileName);
-      ChangeRB = rb;
-      if (r == 0) {
-        FreeImage();
-        return false;
-      }
-      if (r == 1) {
-        if (ChangeRB) SwapRB();  // kept in OpenGL order, as after every other load
-        return true;
-      }
-    } else if (!FindPictureCodec(ext)) {
-      throw Exception("Picture format not supported.");
-    } else if (!ReadWholeFile(FileName, bytes)) {
-      return false;
-    }
+    if (!ReadWholeFile(FileName, bytes)) return false;
     return ReadFromStream(bytes, ext);
+  } catch (const EPictureFileError& e) {
+    IOErrorMessage(FileName, e.what());
+    FreeImage();
+    return false;
   } catch (const std::exception& e) {
     ReportBitmapException(e);
     FreeImage();
@@ -141,11 +155,13 @@ bool TDBitmap::SaveToFileEx(std::string& FileName, int32_t& Quality) {
 }
 
 bool TDBitmap::SaveToFileDialog(std::string& FileName) {
+  std::vector<std::string> written, names;
+  WrittenPictureTypes(written, names);
 #ifdef PLURIX_HAVE_FILE_LAYER
-  std::string filter = MakeFilters(kWritten, kWrittenNames);
+  std::string filter = MakeFilters(written, names);
 #else
   std::string filter;
-  for (size_t i = 0; i < kWritten.size(); i++) filter += kWrittenNames[i] + " (*." + kWritten[i] + ")|*." + kWritten[i] + "|";
+  for (size_t i = 0; i < written.size(); i++) filter += names[i] + " (*." + written[i] + ")|*." + written[i] + "|";
 #endif
   std::string name = FileName;
 #ifdef PLURIX_HAVE_FILE_LAYER

@@ -1,5 +1,6 @@
 // BMP: the complete decoder (every header size, 1/4/8/16/24/32 bits, run-length coding, bit
-// fields, top-down rows) and the writer (32 bits, the 54-byte header).
+// fields, top-down rows) with its branch for the common files, and the writer (32 bits, the
+// 54-byte header).
 #include <algorithm>
 #include <cstring>
 
@@ -57,8 +58,10 @@ void DecodeRle(TByteReader& in, TDBitmap& bmp, int bits, const std::vector<uint3
 }  // namespace
 
 // Decodes the information header at infoAt; pixelsAt is the file's pixel offset (UINT64_MAX:
-// right after the palette). Returns the offset just past the pixel rows (where an icon's mask starts).
-static uint64_t DecodeBmpAt(TByteReader& in, size_t infoAt, uint64_t pixelsAt, TDBitmap& Bmp, bool IconEntry) {
+// right after the palette). Returns the offset just past the pixel rows (where an icon's mask
+// starts). With FileFaults, a size the data cannot hold is the file's fault (EPictureFileError).
+static uint64_t DecodeBmpAt(TByteReader& in, size_t infoAt, uint64_t pixelsAt, TDBitmap& Bmp, bool IconEntry,
+                            bool FileFaults = false) {
   in.Seek(infoAt);
   uint32_t hs = in.U32LE();
   int64_t w, h;
@@ -115,14 +118,17 @@ static uint64_t DecodeBmpAt(TByteReader& in, size_t infoAt, uint64_t pixelsAt, T
     afterHeader += n * entry;
   }
   uint64_t at = pixelsAt == UINT64_MAX || pixelsAt == 0 ? afterHeader : pixelsAt;
-  if (at > in.Size()) throw EPictureError("File is truncated.");
-  uint64_t dataBytes = in.Size() - at;
-
-  // Size checks before the store is made: uncompressed rows may be cut short (read as far as
-  // they go) but the file must hold a fair share of them; run-length data gets a wide bound.
   uint64_t stride = ((uint64_t(std::max<int64_t>(w, 0)) * bits + 31) / 32) * 4;
-  CheckPictureSize(w, h, dataBytes, rle ? 512 : std::max<uint64_t>(1, 8 / bits));
-  SizeForDecode(Bmp, int32_t(w), int32_t(h), clWhite);
+  try {
+    if (at > in.Size()) throw EPictureError("File is truncated.");
+    // Size checks before the store is made: uncompressed rows may be cut short (read as far as
+    // they go) but the file must hold a fair share of them; run-length data gets a wide bound.
+    CheckPictureSize(w, h, in.Size() - at, rle ? 512 : std::max<uint64_t>(1, 8 / bits));
+    SizeForDecode(Bmp, int32_t(w), int32_t(h), clWhite);
+  } catch (const EPictureError& e) {
+    if (FileFaults) throw EPictureFileError(e.what());
+    throw;
+  }
   Bmp.Transparent = false;
 
   if (rle) {
@@ -168,13 +174,38 @@ uint64_t DecodeDib(std::string_view Bytes, TDBitmap& Bmp, bool IconEntry) {
   return DecodeBmpAt(in, 0, UINT64_MAX, Bmp, IconEntry);
 }
 
-static void DecodeBmp(std::string_view Bytes, TDBitmap& Bmp) {
-  TByteReader in(Bytes);
-  if (in.Size() < 2 || Bytes[0] != 'B' || Bytes[1] != 'M') throw EPictureError("File is not bitmap.");
-  if (in.Size() < 18) throw EPictureError("File is truncated.");
+static bool IsBmp(std::string_view Bytes) { return BeginsWith(Bytes, "BM"); }
+
+// The common files: the 14-byte file header and the 40-byte information header, no
+// compression, rows bottom-up, 4, 8, 24 or 32 bits (32 only with the pixels right after the
+// headers). Their header faults are the file's, shown with its name; the other forms and their
+// faults are the complete decoder's alone.
+static bool CommonBmp(TByteReader& in) {
+  in.Seek(14);
+  uint32_t hs = in.U32LE();
+  int32_t w = in.I32LE(), h = in.I32LE();
+  in.Skip(2);
+  uint32_t bits = in.U16LE(), comp = in.U32LE();
   in.Seek(10);
   uint32_t off = in.U32LE();
-  DecodeBmpAt(in, 14, off, Bmp, false);
+  return hs == 40 && comp == BI_RGB && w > 0 && h > 0 && (bits == 4 || bits == 8 || bits == 24 || bits == 32) &&
+         (bits != 32 || off == 54);
+}
+
+static void DecodeBmp(std::string_view Bytes, TDBitmap& Bmp) {
+  TByteReader in(Bytes);
+  // Shorter than the two common headers: only the oldest form (a 12-byte information header)
+  // has room for pixels.
+  if (in.Size() < 54) {
+    const uint8_t* core = in.At(14, 4);
+    if (!IsBmp(Bytes) || !core || core[0] != 12 || core[1] || core[2] || core[3]) throw EPictureFileError("File is truncated.");
+  } else if (!IsBmp(Bytes)) {
+    throw EPictureFileError("File is not bitmap.");
+  }
+  bool common = in.Size() >= 54 && CommonBmp(in);
+  in.Seek(10);
+  uint32_t off = in.U32LE();
+  DecodeBmpAt(in, 14, off, Bmp, false, common);
 }
 
 // The platform bitmap's own stream: 32 bits, no compression, rows bottom-up, straight from the store.
@@ -203,4 +234,4 @@ static void EncodeBmp(const TDBitmap& Bmp, int32_t, std::string& Out) {
   }
 }
 
-const TPictureCodec BmpCodec = {"BMP", {"bmp"}, DecodeBmp, EncodeBmp};
+const TPictureCodec BmpCodec = {"BMP", "Bitmap", {"bmp"}, true, IsBmp, DecodeBmp, EncodeBmp};

@@ -166,4 +166,6 @@ static void EncodeGif(const TDBitmap& Bmp, int32_t, std::string& Out) {
   if (r == GIF_ERROR) GifFail(closeErr);
 }
 
-const TPictureCodec GifCodec = {"GIF", {"gif"}, DecodeGif, EncodeGif};
+static bool IsGif(std::string_view Bytes) { return BeginsWith(Bytes, "GIF87a") || BeginsWith(Bytes, "GIF89a"); }
+
+const TPictureCodec GifCodec = {"GIF", "GIF", {"gif"}, true, IsGif, DecodeGif, EncodeGif};

@@ -75,4 +75,14 @@ static void DecodeIco(std::string_view Bytes, TDBitmap& Bmp) {
   }
 }
 
-const TPictureCodec IcoCodec = {"ICO", {"ico"}, DecodeIco, nullptr};
+// Icons and cursors (the decoder reads both): the four bytes alone would also be the start of an
+// uncompressed Targa file, so the directory must hold an entry, whose data lies past it.
+static bool IsIco(std::string_view Bytes) {
+  if (Bytes.size() < 22 || !(BeginsWith(Bytes, std::string_view("\0\0\1\0", 4)) || BeginsWith(Bytes, std::string_view("\0\0\2\0", 4))))
+    return false;
+  auto u = [&](size_t At) { return uint32_t(uint8_t(Bytes[At])) | uint32_t(uint8_t(Bytes[At + 1])) << 8; };
+  const uint32_t count = u(4), dataAt = u(18) | u(20) << 16;
+  return count > 0 && Bytes[9] == 0 && dataAt >= 6 + 16 * count;
+}
+
+const TPictureCodec IcoCodec = {"ICO", "Icon", {"ico"}, false, IsIco, DecodeIco, nullptr};

@@ -122,4 +122,6 @@ static void EncodeJpeg(const TDBitmap& Bmp, int32_t Quality, std::string& Out) {
   Out.assign(reinterpret_cast<const char*>(j.Buffer), j.Size);
 }
 
-const TPictureCodec JpegCodec = {"JPEG", {"jpg", "jpeg", "jfif"}, DecodeJpeg, EncodeJpeg};
+static bool IsJpeg(std::string_view Bytes) { return BeginsWith(Bytes, "\xFF\xD8\xFF"); }
+
+const TPictureCodec JpegCodec = {"JPEG", "JPEG", {"jpg", "jpeg", "jfif"}, true, IsJpeg, DecodeJpeg, EncodeJpeg};

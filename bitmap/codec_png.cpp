@@ -190,4 +190,6 @@ static void EncodePng(const TDBitmap& Bmp, int32_t, std::string& Out) {
   if (!WriteSteps(w, Bmp, Out, rows)) throw EPictureError(std::string("PNG: ") + w.Err.Message);
 }
 
-const TPictureCodec PngCodec = {"PNG", {"png"}, DecodePng, EncodePng};
+static bool IsPng(std::string_view Bytes) { return BeginsWith(Bytes, "\x89PNG\r\n\x1A\n"); }
+
+const TPictureCodec PngCodec = {"PNG", "PNG", {"png"}, true, IsPng, DecodePng, EncodePng};

@@ -91,4 +91,10 @@ static void EncodePpm(const TDBitmap& Bmp, int32_t, std::string& Out) {
   }
 }
 
-const TPictureCodec PpmCodec = {"PPM", {"ppm"}, DecodePpm, EncodePpm};
+// Only the two forms the decoder reads: "P3" or "P6" and the white space or comment after it.
+static bool IsPpm(std::string_view Bytes) {
+  return Bytes.size() > 2 && Bytes[0] == 'P' && (Bytes[1] == '3' || Bytes[1] == '6') &&
+         (Bytes[2] == '#' || Bytes[2] == ' ' || (Bytes[2] >= '\t' && Bytes[2] <= '\r'));
+}
+
+const TPictureCodec PpmCodec = {"PPM", "Portable Pixmap", {"ppm"}, true, IsPpm, DecodePpm, EncodePpm};

@@ -66,4 +66,10 @@ static void EncodeTga(const TDBitmap& Bmp, int32_t, std::string& Out) {
   }
 }
 
-const TPictureCodec TgaCodec = {"TGA", {"tga"}, DecodeTga, EncodeTga};
+// Targa files begin with no mark; the newer ones end with a footer that names the format.
+static bool IsTga(std::string_view Bytes) {
+  constexpr std::string_view footer("TRUEVISION-XFILE.\0", 18);
+  return Bytes.size() >= 18 + 26 && Bytes.substr(Bytes.size() - footer.size()) == footer;
+}
+
+const TPictureCodec TgaCodec = {"TGA", "Targa", {"tga"}, true, IsTga, DecodeTga, EncodeTga};

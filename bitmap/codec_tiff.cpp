@@ -84,4 +84,12 @@ static void DecodeTiff(std::string_view Bytes, TDBitmap& Bmp) {
   Bmp.SwapRB();
 }
 
-const TPictureCodec TiffCodec = {"TIFF", {"tif", "tiff"}, DecodeTiff, nullptr};
+// Both byte orders, classic and big TIFF.
+static bool IsTiff(std::string_view Bytes) {
+  for (std::string_view m : {std::string_view("II*\0", 4), std::string_view("MM\0*", 4), std::string_view("II+\0", 4),
+                             std::string_view("MM\0+", 4)})
+    if (BeginsWith(Bytes, m)) return true;
+  return false;
+}
+
+const TPictureCodec TiffCodec = {"TIFF", "TIFF", {"tif", "tiff"}, true, IsTiff, DecodeTiff, nullptr};

@@ -1,5 +1,7 @@
-// The codec table and the decoding and encoding of pictures in memory.
+// The codec table, the choice of a codec by extension and by content, the lists of types made
+// from the table, and the decoding and encoding of pictures in memory.
 #include <algorithm>
+#include <exception>
 
 #include "bitmap/codec.h"
 #include "core/exceptions.h"
@@ -21,6 +23,56 @@ const TPictureCodec* FindPictureCodec(const std::string& Ext) {
   return nullptr;
 }
 
+const TPictureCodec* PictureCodecByContent(std::string_view Bytes) {
+  for (auto& c : PictureCodecs())
+    if (c.Signature(Bytes)) return &c;
+  return nullptr;
+}
+
+void DecodePicture(std::string_view Bytes, const TPictureCodec* Codec, TDBitmap& Bmp) {
+  const bool transparent = Bmp.Transparent;
+  const TColor transparentColor = Bmp.TransparentColor;
+  std::exception_ptr first;
+  if (Codec) {
+    try {
+      Codec->Decode(Bytes, Bmp);
+      return;
+    } catch (const Exception&) {
+      first = std::current_exception();
+    }
+  }
+  const TPictureCodec* byContent = PictureCodecByContent(Bytes);
+  if (!byContent || byContent == Codec) {
+    if (first) std::rethrow_exception(first);
+    throw Exception("Picture format not supported.");
+  }
+  // The second decoder starts from the bitmap the first one was given.
+  Bmp.FreeImage();
+  Bmp.Transparent = transparent;
+  Bmp.TransparentColor = transparentColor;
+  try {
+    byContent->Decode(Bytes, Bmp);
+  } catch (const Exception&) {
+    if (first) std::rethrow_exception(first);
+    throw;
+  }
+}
+
+std::vector<std::string> ListedPictureExtensions() {
+  std::vector<std::string> r;
+  for (auto& c : PictureCodecs())
+    if (c.Listed) r.insert(r.end(), c.Extensions.begin(), c.Extensions.end());
+  return r;
+}
+
+void WrittenPictureTypes(std::vector<std::string>& Extensions, std::vector<std::string>& Descriptions) {
+  Extensions.clear();
+  Descriptions.clear();
+  for (auto& c : PictureCodecs())
+    if (c.Encode)
+      for (auto& e : c.Extensions) Extensions.push_back(e), Descriptions.push_back(c.Description);
+}
+
 void SizeForDecode(TDBitmap& Bmp, int32_t Width, int32_t Height, TColor Fill) {
   Bmp.SetSize(Width, Height, Fill);
   if (Bmp.Width() != Width || Bmp.Height() != Height || !Bmp.Data()) throw EPictureError("Not enough memory for the picture.");
@@ -28,12 +80,11 @@ void SizeForDecode(TDBitmap& Bmp, int32_t Width, int32_t Height, TColor Fill) {
 
 bool TDBitmap::ReadFromStream(std::string_view Bytes, const std::string& Ext) {
   const TPictureCodec* codec = FindPictureCodec(Ext);
-  if (!codec) throw Exception("Picture format not supported.");
   // Decoders write B, G, R; a bitmap kept in R, G, B order is turned afterwards.
   bool rb = ChangeRB;
   ChangeRB = false;
   try {
-    codec->Decode(Bytes, *this);
+    DecodePicture(Bytes, codec, *this);
   } catch (...) {
     ChangeRB = rb;
     FreeImage();

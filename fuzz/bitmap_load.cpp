@@ -1,5 +1,5 @@
-// Fuzzes the load path every picture file takes (the type chosen by the first byte), with the
-// bitmap kept in R, G, B order half of the time.
+// Fuzzes the load path every picture file takes (the codec chosen by an extension from the first
+// byte, then by the content), with the bitmap kept in R, G, B order half of the time.
 #include <string>
 
 #include "bitmap_fuzz_common.h"

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bitmap/codec.h"
 #include "core/programtime.h"
 #include "core/random.h"
 #include "options/file.h"
@@ -29,7 +30,6 @@ TOption PictureOptions[PictureOptionCount] = {
 };
 TParam PictureParams[PictureOptionCount];
 int8_t DirX = -1, DirY = -1;
-const std::string PictureExtensions[10] = {"bmp", "jpg", "jpeg", "jfif", "gif", "png", "ppm", "tga", "tif", "tiff"};
 
 namespace {
 TSaverRegistration picturesReg(smPictures, [] { return std::unique_ptr<TSaver>(new TPicturesSaver); });
@@ -114,7 +114,7 @@ TPicturesSaver::TPicturesSaver() {
   if (!fileList) {
     fileList = new TFileList;
     fileList->Storage = rendering ? lsMemory : lsFiles;
-    fileList->SetFilter(PictureExtensions, 9);
+    fileList->SetFilter(ListedPictureExtensions());
     // A folder chosen in the dialog is stored in short form ("%HOME%/Pictures/").
     if (!folder.empty()) folder = FullDir(folder);
     fileList->SetPath(folder);

@@ -27,8 +27,6 @@ extern TOption PictureOptions[PictureOptionCount];
 extern TParam PictureParams[PictureOptionCount];
 // Where the next picture moves in from: each -1, 0 or 1 (both 0: it grows from the centre).
 extern int8_t DirX, DirY;
-// The ten picture types the list accepts.
-extern const std::string PictureExtensions[10];
 
 // The picture list of the whole program: made by the first Pictures saver, freed by the saver
 // window (which saves its usage file and selection first).

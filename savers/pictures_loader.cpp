@@ -158,13 +158,9 @@ TLoadedPicture ReadPictureForGL(const std::string& FileName) {
     if (!ReadFileBytes(FileName, bytes, r.Error)) return r;
     const std::string ext = ExtensionOf(FileName);
     const TPictureCodec* codec = FindPictureCodec(ext);
-    if (!codec) {
-      r.Error = "Picture format not supported.";
-      return r;
-    }
     if (codec == FindPictureCodec("jpg") && DecodeScaledJpeg(bytes, r)) return r;
     auto bmp = std::make_unique<TDBitmap>();
-    codec->Decode(bytes, *bmp);
+    DecodePicture(bytes, codec, *bmp);  // by the signature when the extension's decoder refuses
     if (bmp->Empty()) throw EPictureError("Picture has no pixels.");
     r.OriginalWidth = bmp->Width();
     r.OriginalHeight = bmp->Height();

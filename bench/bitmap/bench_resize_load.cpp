@@ -1,6 +1,7 @@
 // Resize beside libswscale's area scaler (accurate rounding), checked against the exact
 // integer area average; LoadFromFileEx of picture files beside the bare libjpeg-turbo and libpng
-// decodes of the same files into B, G, R, X rows.
+// decodes of the same files into B, G, R, X rows, and of BMP files beside the bare read of the
+// same file into memory.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 extern "C" {
@@ -88,8 +90,40 @@ void BM_SwscaleArea(benchmark::State& st) {
 BENCHMARK(BM_SwscaleArea)->Args({4000, 3000})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 // The two pictures as files in a private temporary folder, written once before any timing.
+// A BMP file of 24 or 8 bits (a grey palette), rows bottom-up, written by hand: the program
+// itself writes only 32 bits.
+void WriteBmp(const std::string& Name, const TDBitmap& B, int Bits) {
+  const uint32_t w = uint32_t(B.Width()), h = uint32_t(B.Height()), stride = (w * uint32_t(Bits) + 31) / 32 * 4;
+  const uint32_t palette = Bits == 8 ? 1024 : 0, off = 54 + palette;
+  std::string f(off + stride * h, '\0');
+  auto put32 = [&](size_t at, uint32_t v) { for (int i = 0; i < 4; i++) f[at + i] = char(v >> (8 * i)); };
+  f[0] = 'B', f[1] = 'M';
+  put32(2, uint32_t(f.size()));
+  put32(10, off);
+  put32(14, 40);
+  put32(18, w);
+  put32(22, h);
+  f[26] = 1;
+  f[28] = char(Bits);
+  put32(34, stride * h);
+  for (uint32_t i = 0; i < palette / 4; i++) put32(54 + 4 * i, i * 0x010101u);
+  for (uint32_t r = 0; r < h; r++) {
+    const auto* p = reinterpret_cast<const uint8_t*>(B.GetPixelAddr(0, int32_t(h - 1 - r)));
+    char* d = f.data() + off + size_t(r) * stride;
+    for (uint32_t x = 0; x < w; x++) {
+      if (Bits == 8) {
+        d[x] = char(p[4 * x + 1]);
+      } else {
+        d[3 * x] = char(p[4 * x]), d[3 * x + 1] = char(p[4 * x + 1]), d[3 * x + 2] = char(p[4 * x + 2]);
+      }
+    }
+  }
+  FILE* out = std::fopen(Name.c_str(), "wb");
+  if (!out || std::fwrite(f.data(), 1, f.size(), out) != f.size() || std::fclose(out) != 0) std::abort();
+}
+
 struct TFiles {
-  std::string Dir, Jpeg12M, Png1080;
+  std::string Dir, Jpeg12M, Png1080, Bmp[3];  // 32, 24 and 8 bits, 1920 × 1080
   TFiles() {
     char dir[] = "/tmp/plurix-bench-XXXXXX";
     if (!mkdtemp(dir)) std::abort();
@@ -102,10 +136,15 @@ struct TFiles {
     if (!b.SaveToFileEx(Jpeg12M, q)) std::abort();
     Photo(b, 1920, 1080);
     if (!b.SaveToFileEx(Png1080, q)) std::abort();
+    for (int i = 0; i < 3; i++) Bmp[i] = Dir + "/frame1080_" + std::to_string(i == 0 ? 32 : i == 1 ? 24 : 8) + ".bmp";
+    if (!b.SaveToFileEx(Bmp[0], q)) std::abort();
+    WriteBmp(Bmp[1], b, 24);
+    WriteBmp(Bmp[2], b, 8);
   }
   ~TFiles() {
     std::remove(Jpeg12M.c_str());
     std::remove(Png1080.c_str());
+    for (auto& n : Bmp) std::remove(n.c_str());
     rmdir(Dir.c_str());
   }
 };
@@ -191,6 +230,33 @@ void BM_BareLibpng(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_BareLibpng)->Unit(benchmark::kMillisecond);
+
+// LoadFromFileEx of a 1920 × 1080 BMP of 32, 24 or 8 bits (argument 0, 1, 2).
+void BM_LoadFromFileExBmp1080p(benchmark::State& st) {
+  const std::string& name = Files().Bmp[st.range(0)];
+  TDBitmap b;
+  b.LoadFromFileEx(name);  // the store's pages faulted in once, as for the other loads
+  for (auto _ : st) {
+    b.LoadFromFileEx(name);
+    benchmark::ClobberMemory();
+  }
+  if (b.Width() != 1920 || b.Height() != 1080) st.SkipWithError("not loaded");
+}
+BENCHMARK(BM_LoadFromFileExBmp1080p)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The peer of the BMP loads: the same file read whole into a buffer kept between reads.
+void BM_BareReadBmp1080p(benchmark::State& st) {
+  const std::string& name = Files().Bmp[st.range(0)];
+  std::vector<char> bytes(size_t(1920) * 1080 * 4 + 2048);
+  for (auto _ : st) {
+    FILE* f = std::fopen(name.c_str(), "rb");
+    size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    benchmark::DoNotOptimize(n);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_BareReadBmp1080p)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -11,6 +11,7 @@
 #include "bitmap/codec.h"
 #include "bitmap/limits.h"
 #include "bitmap_helpers.h"
+#include "tests/pictures/pictures_test.h"
 #include "testsupport.h"
 
 namespace {
@@ -194,34 +195,126 @@ TEST(BmpDecoder, MalformedFilesAreSafe) {
   }
 }
 
-TEST(OwnBmpReader, ReadsAndHandsOn) {
-  TScriptedAnswers answers;
-  int ReadBitmapFromBytes(std::string_view F, TDBitmap & Bmp, const std::string& FileName);
+TEST(BmpDecoder, CommonFiles) {
+  TScriptedAnswers quiet;
   TDBitmap b;
-  std::string f53 = BmpFile(2, 2, 24, 0, "", std::string(16, '\0')).substr(0, 53);
-  EXPECT_EQ(ReadBitmapFromBytes(f53, b, "x.bmp"), 0);
-  std::string notBmp = "PK" + std::string(60, '\0');
-  EXPECT_EQ(ReadBitmapFromBytes(notBmp, b, "y.bmp"), 0);
-  ASSERT_EQ(answers.Shown.size(), 2u);
-  EXPECT_NE(answers.Shown[0].Text.find("File is truncated."), std::string::npos);
-  EXPECT_NE(answers.Shown[1].Text.find("File is not bitmap."), std::string::npos);
   // 4 bits with an odd width: the last high nibble.
-  EXPECT_EQ(ReadBitmapFromBytes(BmpFile(3, 1, 4, 0, Pal({0x0000FF, 0x00FF00, 0xFF0000}), std::string("\x01\x20\0\0", 4)), b, "z"), 1);
+  ASSERT_TRUE(Load(b, BmpFile(3, 1, 4, 0, Pal({0x0000FF, 0x00FF00, 0xFF0000}), std::string("\x01\x20\0\0", 4)), "bmp"));
   EXPECT_EQ(Rgb(b, 2, 0), 0x0000FFu);
   EXPECT_EQ(Rgb(b, 1, 0), 0x00FF00u);
-  // 32 bits go straight into the store, never past it or the file.
+  // 32 bits go straight into the store, whatever size the file header claims.
   std::string px = Le32(0x00112233) + Le32(0x00445566);
-  EXPECT_EQ(ReadBitmapFromBytes(BmpFile(2, 1, 32, 0, "", px), b, "z"), 1);
+  ASSERT_TRUE(Load(b, BmpFile(2, 1, 32, 0, "", px), "bmp"));
   EXPECT_EQ(Px(b, 1, 0), 0x00445566u);
   std::string lying = BmpFile(2, 1, 32, 0, "", px);
   lying.replace(2, 4, Le32(1000000));
-  EXPECT_EQ(ReadBitmapFromBytes(lying, b, "z"), 1);
+  ASSERT_TRUE(Load(b, lying, "bmp"));
   EXPECT_EQ(Px(b, 0, 0), 0x00112233u);
-  // Handed on: run-length, 1 and 16 bits, top-down, longer headers.
-  for (auto f : {BmpFile(2, 2, 8, 1, Pal({0}), std::string("\0\1", 2)), BmpFile(2, 2, 1, 0, "", std::string(8, '\0')),
-                 BmpFile(2, 2, 16, 0, "", std::string(8, '\0')), BmpFile(2, -2, 24, 0, "", std::string(16, '\0')),
-                 BmpFile(2, 2, 24, 0, "", std::string(16, '\0'), 124)})
-    EXPECT_EQ(ReadBitmapFromBytes(f, b, "z"), -1);
+  // Shorter than the common headers: the oldest form (12-byte header) still has room.
+  std::string core = "BM" + Le32(30) + Le32(0) + Le32(26) + Le32(12) + Le16(1) + Le16(1) + Le16(1) + Le16(24) + "\x10\x20\x30" + '\0';
+  ASSERT_TRUE(Load(b, core, "bmp"));
+  EXPECT_EQ(Rgb(b, 0, 0), 0x102030u);
+  // Header faults of the common files are the file's (a file load shows them); the other forms' are not.
+  for (auto& [bytes, fileFault] : std::vector<std::pair<std::string, bool>>{
+           {std::string(53, 'B'), true},
+           {"XY" + BmpFile(2, 2, 24, 0, "", std::string(16, '\0')).substr(2), true},
+           {BmpFile(60000, 60000, 24, 0, "", std::string(16, '\0')), true},
+           {BmpFile(60000, 60000, 1, 0, "", std::string(16, '\0')), false},
+           {BmpFile(2, 2, 24, 0, "", std::string(16, '\0'), 124).replace(18, 4, Le32(60000)), false}}) {
+    try {
+      BmpCodec.Decode(bytes, b);
+      ADD_FAILURE() << "decoded";
+    } catch (const EPictureError& e) {
+      EXPECT_EQ(dynamic_cast<const EPictureFileError*>(&e) != nullptr, fileFault) << e.what();
+    }
+  }
+}
+
+TEST(CodecsByContent, SignaturesNameTheirCodec) {
+  TDBitmap src;
+  Smooth(src, 9, 7);
+  auto written = [&](const char* Ext) {
+    std::string bytes;
+    int32_t q = -90;
+    EXPECT_TRUE(src.SaveToMemory(bytes, Ext, q)) << Ext;
+    return bytes;
+  };
+  const std::string footer = std::string(8, '\0') + "TRUEVISION-XFILE." + '\0';
+  struct Case { const char* name; std::string bytes; const char* codec; } cases[] = {
+      {"bmp", written("bmp"), "BMP"},
+      {"jpg", written("jpg"), "JPEG"},
+      {"gif", written("gif"), "GIF"},
+      {"png", written("png"), "PNG"},
+      {"ppm P6", written("ppm"), "PPM"},
+      {"ppm P3", "P3\n1 1 255 0 0 0", "PPM"},
+      {"tga with footer", written("tga") + footer, "TGA"},
+      {"tiff II", std::string("II*\0\x08\0\0\0", 8), "TIFF"},
+      {"tiff MM", std::string("MM\0*\0\0\0\x08", 8), "TIFF"},
+      {"ico", std::string("\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0\x68\4\0\0\x16\0\0\0", 22), "ICO"},
+      {"cur", std::string("\0\0\2\0\1\0\x10\x10\0\0\1\0\x20\0\x68\4\0\0\x16\0\0\0", 22), "ICO"},
+      {"no icon in the directory", std::string("\0\0\1\0\0\0", 6) + std::string(16, '\0'), nullptr},
+      {"tga without footer", written("tga"), nullptr},
+      {"ppm P5 (not read)", "P5 1 1 255 x", nullptr},
+      {"empty", "", nullptr},
+      {"one byte", "B", nullptr},
+      {"text", "hello, world", nullptr},
+  };
+  for (auto& c : cases) {
+    const TPictureCodec* found = PictureCodecByContent(c.bytes);
+    EXPECT_EQ(found ? found->Name : "none", std::string(c.codec ? c.codec : "none")) << c.name;
+  }
+}
+
+TEST(CodecsByContent, AFileTheExtensionsDecoderRefusesIsReadByItsContent) {
+  TCapturedLog log;
+  TDBitmap src;
+  Smooth(src, 9, 7);
+  std::string png;
+  int32_t q = 0;
+  ASSERT_TRUE(src.SaveToMemory(png, "png", q));
+  for (const char* ext : {"jpg", "bmp", "tga", "xyz", ""}) {
+    TDBitmap b;
+    b.ChangeRB = true;
+    ASSERT_TRUE(Load(b, png, ext)) << ext;
+    EXPECT_EQ(MaxDiff(src, b), 0) << ext;
+  }
+  EXPECT_TRUE(log.Lines.empty());
+  // Nothing matches: the extension decoder's own message, or the unknown type's.
+  struct Case { const char* ext; std::string bytes; const char* message; } cases[] = {
+      {"png", png.substr(0, 30), "PNG: "},
+      {"png", std::string(300, 'Z'), "Picture format not supported."},
+      {"bmp", std::string(300, 'Z'), "File is not bitmap."},
+      {"jpg", "BMxxxx", "JPEG: "},  // a broken bitmap after the refusal: still the JPEG message
+      {"xyz", std::string(300, 'Z'), "Picture format not supported."},
+  };
+  for (auto& c : cases) {
+    log.Lines.clear();
+    TDBitmap b;
+    EXPECT_FALSE(Load(b, c.bytes, c.ext)) << c.ext;
+    EXPECT_TRUE(b.Empty());
+    ASSERT_EQ(log.Lines.size(), 1u) << c.ext;
+    EXPECT_EQ(log.Lines[0].first.rfind(c.message, 0), 0u) << c.ext << ": " << log.Lines[0].first;
+  }
+}
+
+TEST(Codecs, TheTypeListsComeFromTheTable) {
+  // Every codec but the icons' is offered for picture folders, in the table's order.
+  EXPECT_EQ(ListedPictureExtensions(),
+            (std::vector<std::string>{"bmp", "jpg", "jpeg", "jfif", "gif", "png", "ppm", "tga", "tif", "tiff"}));
+  std::vector<std::string> listed;
+  for (auto& c : PictureCodecs())
+    if (c.Listed) listed.insert(listed.end(), c.Extensions.begin(), c.Extensions.end());
+  EXPECT_EQ(ListedPictureExtensions(), listed);
+  std::vector<std::string> written, names;
+  WrittenPictureTypes(written, names);
+  EXPECT_EQ(written, (std::vector<std::string>{"bmp", "jpg", "jpeg", "jfif", "gif", "png", "ppm", "tga"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Bitmap", "JPEG", "JPEG", "JPEG", "GIF", "PNG", "Portable Pixmap", "Targa"}));
+  for (size_t i = 0; i < written.size(); i++) {
+    const TPictureCodec* c = FindPictureCodec(written[i]);
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(c->Encode, nullptr);
+    EXPECT_EQ(names[i], c->Description);
+  }
 }
 
 TEST(SmallCodecs, PpmAndTga) {
@@ -374,8 +467,8 @@ TEST(LibraryCodecs, DamagedJpegAndPng) {
   bad[40] ^= 0x55;  // a damaged chunk
   EXPECT_FALSE(Load(b, bad, "png"));
   EXPECT_TRUE(b.Empty());
-  EXPECT_FALSE(Load(b, png, "xyz"));
-  EXPECT_FALSE(Load(b, png, ""));
+  EXPECT_FALSE(Load(b, png.substr(1), "xyz"));  // without its signature, an unknown type
+  EXPECT_FALSE(Load(b, png.substr(1), ""));
 }
 
 TEST(Limits, CapsApplyBeforeAllocation) {

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "bitmap/codec.h"
 #include "core/programtime.h"
 #include "core/random.h"
 #include "platform/platform.h"
@@ -357,6 +358,18 @@ TEST_F(PicturesSaverTest, UnreadablePicturesAreSkippedAndOddNamesShown) {
   EXPECT_EQ(strip.Bitmap->Width(), 1);
   EXPECT_EQ(strip.Bitmap->Height(), 937);
   EXPECT_TRUE(answers.Shown.empty());  // nothing was asked
+}
+
+TEST_F(PicturesSaverTest, TheListTakesTheCodecTypesAndAMisnamedPictureShows) {
+  WriteQuarters(pictures + "a.png", 16, 16);
+  ASSERT_EQ(std::rename((pictures + "a.png").c_str(), (pictures + "a.jpg").c_str()), 0);
+  dir.Write("pics/b.ico", std::string("\0\0\1\0", 4));  // icons are no slideshow pictures
+  TPicturesSaver& s = Start();
+  EXPECT_EQ(PicturesFileList()->Filter(), ListedPictureExtensions());
+  EXPECT_EQ(PicturesFileList()->Count(), 1);
+  EXPECT_EQ(s.NewInfo, pictures + "a.jpg");
+  ASSERT_NE(s.ActualPicture, nullptr);
+  EXPECT_EQ(s.ActualPicture->Width(), 16);
 }
 
 TEST_F(PicturesSaverTest, WhenNothingCanBeReadTheSampleShows) {
