@@ -2,6 +2,7 @@
 // selecting and releasing drawables, filling, the current colour and the world-to-pixel mapping.
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include "core/mathutil.h"
 #include "sgl/raster.h"
@@ -79,6 +80,7 @@ int32_t sglNewDrawable(int32_t Width, int32_t Height, void* Buffer) {
     if (appended) --sglDrawableCount;
     return -1;
   }
+  sglDrawables[slot].FillScratch = std::make_shared<sgl_detail::TFillScratch>();
   return slot;
 }
 

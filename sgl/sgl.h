@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/types.h"
@@ -114,6 +115,10 @@ struct TLine {
   int32_t DTX = 0, DTY = 0;
 };
 
+namespace sgl_detail {
+struct TFillScratch;  // the area filler's working memory (sgl/raster.h)
+}
+
 // A drawable: size, pixel memory and the complete drawing state. `_width` = 0 marks a free slot.
 struct sglSDrawable {
   int32_t _width = 0, _height = 0;
@@ -150,6 +155,10 @@ struct sglSDrawable {
   TGraphicPoint LG, SG;                // last and start vertex of line-like elements
   TWorldPoints WP;                     // collected vertices of area and curve elements
   int32_t Offset = 0;                  // first vertex of the spline segment being drawn
+  // Made with the drawable and released with it. The table entry and the working copy share it:
+  // copying the drawable copies a pointer, not the memory, and both copies fill through the same
+  // grown vectors.
+  std::shared_ptr<sgl_detail::TFillScratch> FillScratch;
 };
 
 // Library-wide state.
