@@ -124,6 +124,143 @@ TfOptions::~TfOptions() {
   clear();
 }
 
+namespace {
+
+using TRow = TfOptions::TRow;
+
+// The builders of the option editors, one per kind of control: each makes the editor of row r
+// (option o, captioned caption) in rectangle e and connects it to the row's dialog.
+
+// A user edit of the row's editor, reported to its dialog.
+void RowEdited(Fl_Widget*, void* d) {
+  auto* r = static_cast<TRow*>(d);
+  Guarded([r] { r->Form->EditorChange(r->Index); });
+}
+
+Fl_Widget* BuildCheck(TRow& r, const TOption&, const TRect& e, const std::string&) {
+  auto* c = new Fl_Check_Button(e.Left, e.Top, e.Width(), e.Height(), " ");
+  c->callback(RowEdited, &r);
+  return c;
+}
+
+Fl_Widget* BuildCombo(TRow& r, const TOption& o, const TRect& e, const std::string&) {
+  auto* c = new Fl_Choice(e.Left, e.Top, e.Width(), e.Height());
+  c->textsize(TDForm::FormFontSize());
+  for (const std::string& item : OptionCaptions(o.DefaultStr))
+    c->add(EscapeMenuLabel(item).c_str(), 0, nullptr, nullptr, 0);
+  c->callback(RowEdited, &r);
+  return c;
+}
+
+// A push button carries the option's caption itself and reports its clicks, not edits.
+Fl_Widget* BuildButton(TRow& r, const TOption&, const TRect& e, const std::string& caption) {
+  auto* b = new Fl_Button(e.Left, e.Top, e.Width(), e.Height());
+  b->copy_label(caption.c_str());
+  b->labelsize(TDForm::FormFontSize());
+  b->callback(
+      [](Fl_Widget*, void* d) {
+        auto* r = static_cast<TRow*>(d);
+        Guarded([r] { r->Form->Model().ButtonClicked(r->Index); });
+      },
+      &r);
+  return b;
+}
+
+// Several lines of text in a memo; the row owns the buffer the memo shows.
+Fl_Widget* BuildMemo(TRow& r, const TOption&, const TRect& e, const std::string&) {
+  auto* m = new Fl_Text_Editor(e.Left, e.Top, e.Width(), e.Height());
+  r.Buffer = new Fl_Text_Buffer;
+  m->buffer(r.Buffer);
+  m->textsize(TDForm::FormFontSize());
+  m->scrollbar_width(12);
+  m->scrollbar_align(FL_ALIGN_RIGHT);
+  r.Buffer->add_modify_callback(
+      [](int, int, int, int, const char*, void* d) {
+        auto* r = static_cast<TRow*>(d);
+        if (r->Form->Model().DoOnChange) Guarded([r] { r->Form->EditorChange(r->Index); });
+      },
+      &r);
+  return m;
+}
+
+Fl_Widget* BuildText(TRow& r, const TOption&, const TRect& e, const std::string&) {
+  auto* in = new Fl_Input(e.Left, e.Top, e.Width(), e.Height());
+  in->textsize(TDForm::FormFontSize());
+  in->when(FL_WHEN_CHANGED);
+  in->callback(RowEdited, &r);
+  return in;
+}
+
+// The builder of an option style's editor and the editor's height in its 32-pixel row.
+struct TEditorKind {
+  int Height;
+  Fl_Widget* (*Build)(TRow& r, const TOption& o, const TRect& e, const std::string& caption);
+};
+
+TEditorKind EditorKind(TVisualStyle Typ) {
+  switch (Typ) {
+    case vsCheck: return {CheckHeight, BuildCheck};
+    case vsCombo: return {ComboHeight, BuildCombo};
+    case vsButton: return {PushButtonHeight, BuildButton};
+    case vsStrings: return {MemoHeight, BuildMemo};
+    default: return {EditHeight, BuildText};  // every other style, an unknown one included, is edited as text
+  }
+}
+
+// The small buttons beside an editor ("..." for an input dialog, "<<" for the default): they
+// take no focus, and a click goes to Click with the row's index.
+template <void (TfOptions::*Click)(int32_t)>
+Fl_Button* BuildSideButton(TRow& r, const TRect& b, const char* Label) {
+  auto* button = new Fl_Button(b.Left, b.Top, b.Width(), b.Height(), Label);
+  button->labelsize(TDForm::FormFontSize());
+  button->clear_visible_focus();
+  button->callback(
+      [](Fl_Widget*, void* d) {
+        auto* r = static_cast<TRow*>(d);
+        Guarded([r] { (r->Form->*Click)(r->Index); });
+      },
+      &r);
+  return button;
+}
+
+// The row of option Index in its cell: label, editor and side buttons, in that order (the
+// order of the focus). RightEnd grows to the row's right end.
+std::unique_ptr<TRow> BuildRow(TfOptions& Form, int32_t Index, const TRect& Cell, int32_t& RightEnd) {
+  const TOption& o = Form.Model().Option(Index);
+  auto row = std::make_unique<TRow>();
+  row->Form = &Form;
+  row->Index = Index;
+  // The labels keep their English text, which TranslateForm translates once; they are measured
+  // in the language they will show.
+  const std::string caption = SpacedName(o.Name);
+  const TEditorKind kind = EditorKind(o.Typ);
+  const TOptionRowLayout l = LayoutOptionRow(o.Typ, Cell, LabelWidth(Translate(caption)), LabelHeight, kind.Height);
+  RightEnd = std::max(RightEnd, l.RightEnd());
+  if (l.HasLabel) {
+    row->Label = new TFocusLabel(l.Label.Left, l.Label.Top, l.Label.Width(), l.Label.Height());
+    row->Label->copy_label(caption.c_str());
+  }
+  row->Editor = kind.Build(*row, o, l.Editor, caption);
+  row->Editor->labelsize(TDForm::FormFontSize());
+  if (row->Label) row->Label->FocusControl = row->Editor;
+  if (l.HasInputButton) row->InputButton = BuildSideButton<&TfOptions::InputClick>(*row, l.InputButton, "...");
+  if (l.HasResetButton) {
+    row->ResetButton = BuildSideButton<&TfOptions::ResetClick>(*row, l.ResetButton, "<<");
+    row->ResetButton->hide();
+  }
+  return row;
+}
+
+// A button of the dialog's bottom line, placed by PlaceDialog.
+template <void (TfOptions::*Click)()>
+Fl_Button* BuildDialogButton(TfOptions& Form, const char* Label) {
+  auto* b = new Fl_Button(0, 0, DialogButtonWidth, DialogButtonHeight, Label);
+  b->callback([](Fl_Widget*, void* d) { Guarded([d] { (static_cast<TfOptions*>(d)->*Click)(); }); }, &Form);
+  return b;
+}
+
+}  // namespace
+
 void TfOptions::BuildControls() {
   begin();
   auto* labelTemplate = new TFocusLabel(8, 8, 52, 21);
@@ -148,131 +285,17 @@ void TfOptions::BuildControls() {
 
   int32_t rightEnd = 0;
   for (int32_t i = 0; i < FModel.OptionCount(); ++i) {
-    const TOption& o = FModel.Option(i);
-    auto row = std::make_unique<TRow>();
-    row->Form = this;
-    row->Index = i;
-    // The labels keep their English text, which TranslateForm translates once; they are measured
-    // in the language they will show.
-    const std::string caption = SpacedName(o.Name);
-    int editorHeight = EditHeight;
-    if (o.Typ == vsCheck) editorHeight = CheckHeight;
-    if (o.Typ == vsCombo) editorHeight = ComboHeight;
-    if (o.Typ == vsButton) editorHeight = PushButtonHeight;
-    if (o.Typ == vsStrings) editorHeight = MemoHeight;
-    const TOptionRowLayout l =
-        LayoutOptionRow(o.Typ, OptionRowRect(FGrid, i), LabelWidth(Translate(caption)), LabelHeight, editorHeight);
-    rightEnd = std::max(rightEnd, l.RightEnd());
-    if (l.HasLabel) {
-      row->Label = new TFocusLabel(l.Label.Left, l.Label.Top, l.Label.Width(), l.Label.Height());
-      row->Label->copy_label(caption.c_str());
-    }
-    const TRect& e = l.Editor;
-    Fl_Widget* editor = nullptr;
-    TRow* r = row.get();
-    auto changed = [](Fl_Widget*, void* d) {
-      auto* r = static_cast<TRow*>(d);
-      Guarded([r] { r->Form->EditorChange(r->Index); });
-    };
-    switch (o.Typ) {
-      case vsCheck: {
-        auto* c = new Fl_Check_Button(e.Left, e.Top, e.Width(), e.Height(), " ");
-        c->callback(changed, r);
-        editor = c;
-        break;
-      }
-      case vsCombo: {
-        auto* c = new Fl_Choice(e.Left, e.Top, e.Width(), e.Height());
-        c->textsize(FormFontSize());
-        for (const std::string& item : OptionCaptions(o.DefaultStr))
-          c->add(EscapeMenuLabel(item).c_str(), 0, nullptr, nullptr, 0);
-        c->callback(changed, r);
-        editor = c;
-        break;
-      }
-      case vsButton: {
-        auto* b = new Fl_Button(e.Left, e.Top, e.Width(), e.Height());
-        b->copy_label(caption.c_str());
-        b->labelsize(FormFontSize());
-        b->callback(
-            [](Fl_Widget*, void* d) {
-              auto* r = static_cast<TRow*>(d);
-              Guarded([r] { r->Form->FModel.ButtonClicked(r->Index); });
-            },
-            r);
-        editor = b;
-        break;
-      }
-      case vsStrings: {
-        auto* m = new Fl_Text_Editor(e.Left, e.Top, e.Width(), e.Height());
-        r->Buffer = new Fl_Text_Buffer;
-        m->buffer(r->Buffer);
-        m->textsize(FormFontSize());
-        m->scrollbar_width(12);
-        m->scrollbar_align(FL_ALIGN_RIGHT);
-        r->Buffer->add_modify_callback(
-            [](int, int, int, int, const char*, void* d) {
-              auto* r = static_cast<TRow*>(d);
-              if (r->Form->FModel.DoOnChange) Guarded([r] { r->Form->EditorChange(r->Index); });
-            },
-            r);
-        editor = m;
-        break;
-      }
-      default: {
-        // Every other style, an unknown one included, is edited as text.
-        auto* in = new Fl_Input(e.Left, e.Top, e.Width(), e.Height());
-        in->textsize(FormFontSize());
-        in->when(FL_WHEN_CHANGED);
-        in->callback(changed, r);
-        editor = in;
-        break;
-      }
-    }
-    editor->labelsize(FormFontSize());
-    row->Editor = editor;
-    if (row->Label) row->Label->FocusControl = editor;
-    FComponents.emplace(OptionComponentName(o.Name), editor);
-    if (l.HasInputButton) {
-      row->InputButton = new Fl_Button(l.InputButton.Left, l.InputButton.Top, l.InputButton.Width(),
-                                       l.InputButton.Height(), "...");
-      row->InputButton->labelsize(FormFontSize());
-      row->InputButton->clear_visible_focus();
-      row->InputButton->callback(
-          [](Fl_Widget*, void* d) {
-            auto* r = static_cast<TRow*>(d);
-            Guarded([r] { r->Form->InputClick(r->Index); });
-          },
-          r);
-    }
-    if (l.HasResetButton) {
-      row->ResetButton = new Fl_Button(l.ResetButton.Left, l.ResetButton.Top, l.ResetButton.Width(),
-                                       l.ResetButton.Height(), "<<");
-      row->ResetButton->labelsize(FormFontSize());
-      row->ResetButton->clear_visible_focus();
-      row->ResetButton->hide();
-      row->ResetButton->callback(
-          [](Fl_Widget*, void* d) {
-            auto* r = static_cast<TRow*>(d);
-            Guarded([r] { r->Form->ResetClick(r->Index); });
-          },
-          r);
-      FComponents.emplace("Default" + std::to_string(i), row->ResetButton);
-    }
-    FRows.push_back(std::move(row));
+    FRows.push_back(BuildRow(*this, i, OptionRowRect(FGrid, i), rightEnd));
+    const TRow& row = *FRows.back();
+    FComponents.emplace(OptionComponentName(FModel.Option(i).Name), row.Editor);
+    if (row.ResetButton) FComponents.emplace("Default" + std::to_string(i), row.ResetButton);
   }
 
   FBevel2 = new TBevelTopLine(8, 0, 399, 8);
-  FButtonOk = new Fl_Button(0, 0, DialogButtonWidth, DialogButtonHeight, "&OK");
+  FButtonOk = BuildDialogButton<&TfOptions::ButtonOkClick>(*this, "&OK");
   FButtonOk->shortcut(FL_Enter);
-  FButtonOk->callback([](Fl_Widget*, void* d) { Guarded([d] { static_cast<TfOptions*>(d)->ButtonOkClick(); }); },
-                      this);
-  FButtonCancel = new Fl_Button(0, 0, DialogButtonWidth, DialogButtonHeight, "&Cancel");
-  FButtonCancel->callback(
-      [](Fl_Widget*, void* d) { Guarded([d] { static_cast<TfOptions*>(d)->ButtonCancelClick(); }); }, this);
-  FButtonApply = new Fl_Button(0, 0, DialogButtonWidth, DialogButtonHeight, "&Apply");
-  FButtonApply->callback(
-      [](Fl_Widget*, void* d) { Guarded([d] { static_cast<TfOptions*>(d)->ButtonApplyClick(); }); }, this);
+  FButtonCancel = BuildDialogButton<&TfOptions::ButtonCancelClick>(*this, "&Cancel");
+  FButtonApply = BuildDialogButton<&TfOptions::ButtonApplyClick>(*this, "&Apply");
   FDButton1 = new Fl_Button(0, 0, DialogButtonWidth, DialogButtonHeight, "&Add");
   FDButton2 = new Fl_Button(0, 0, DialogButtonWidth, DialogButtonHeight, "&Delete");
   for (Fl_Button* b : {FButtonOk, FButtonCancel, FButtonApply, FDButton1, FDButton2}) b->labelsize(FormFontSize());

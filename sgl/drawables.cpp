@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include "core/mathutil.h"
 #include "sgl/raster.h"
@@ -80,6 +81,7 @@ int32_t sglNewDrawable(int32_t Width, int32_t Height, void* Buffer) {
     if (appended) --sglDrawableCount;
     return -1;
   }
+  sglDrawables[slot].FillScratch = std::make_shared<sgl_detail::TFillScratch>();
   return slot;
 }
 

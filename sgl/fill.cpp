@@ -1,6 +1,10 @@
 // Scan-line filling of triangles and polygons: every edge waits until its upper row, is active
 // down to the row before its lower end, and each row's active edges are paired into spans.
+// FillPolygon builds the edges, then walks the rows: while exactly two edges are active it runs
+// them in local variables (SolidRows for one colour, ShadedRows for several), any other row
+// goes through GeneralRow.
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "sgl/raster.h"
@@ -68,23 +72,14 @@ struct TRunner {
   int32_t Upper, UpperX, Edge;
 };
 
-// Sorts by a key that leaves no ties: insertion for the few items of a polygon's edges, the
-// library sort for many.
-template <class Less>
-void SortSmall(std::vector<int32_t>& v, Less less) {
-  if (v.size() > 32) {
-    std::sort(v.begin(), v.end(), less);
-    return;
-  }
-  for (size_t i = 1; i < v.size(); ++i) {
-    int32_t x = v[i];
-    size_t j = i;
-    for (; j > 0 && less(x, v[j - 1]); --j) v[j] = v[j - 1];
-    v[j] = x;
-  }
-}
+// The filler's one sort, of keys that are distinct by construction: a row or an x in the upper
+// half and an edge number in the lower, so that equal rows or xs keep the edges in polygon
+// order. Insertion for the few edges of a polygon (the active edges of a row come nearly in
+// order from the row before), the library sort for many.
+int64_t EdgeKey(int32_t major, int32_t edge) { return int64_t(major) * 4294967296 + edge; }
+int32_t KeyEdge(int64_t k) { return int32_t(k & 0xFFFFFFFF); }
+int32_t KeyMajor(int64_t k) { return int32_t(k >> 32); }  // the shift rounds down, as the key was built
 
-// Sorts distinct keys: insertion for the few edges of a polygon, the library sort for many.
 void SortKeys(std::vector<int64_t>& v) {
   if (v.size() > 32) {
     std::sort(v.begin(), v.end());
@@ -210,29 +205,32 @@ int32_t SolidRows(const TSpanTarget& t, std::vector<TLine>& edges, std::vector<i
   return y;
 }
 
-}  // namespace
+// The rows an area covers inside the clipping rectangle, and whether it has one colour.
+struct TArea {
+  int32_t First = 0, Last = -1;
+  bool Uniform = true;  // one colour: no colour steps anywhere
+  uint32_t Color = 0;
+};
 
-void FillPolygon(const TWorldPoint* P, int32_t N) {
-  const sglSDrawable& d = sglCurrent;
-  // Scratch kept between calls: the renderer runs on one thread.
-  static std::vector<TGraphicPoint> pts;
-  static std::vector<TLine> edges;
-  static std::vector<int32_t> waiting, active;
-  static std::vector<int64_t> keys;
-  static std::vector<int32_t> xs, order, sorted;
-  if (N < 2) return;  // a single point gives only a horizontal edge
+// Maps the N >= 2 vertices to pixels, sets up the edges between them in s.Edges and lists them
+// by upper row, in polygon order among equals, in s.Waiting. Answers false when nothing is to
+// be drawn: a vertex that cannot be a pixel (sglOpBadParameters), only horizontal edges, or no
+// row inside the clipping rectangle.
+bool BuildEdges(const sglSDrawable& d, const TWorldPoint* P, int32_t N, TFillScratch& s, TArea& area) {
+  std::vector<TGraphicPoint>& pts = s.Points;
   pts.resize(size_t(N));
   TMapper map(d);
-  bool uniform = true;  // one colour: no colour steps anywhere
   for (int32_t i = 0; i < N; ++i) {
     if (!ToPixel(map(P[i].Pos.X, P[i].Pos.Y, P[i].Pos.W), kInnerLimit, pts[size_t(i)].Pos)) {
       sglError = sglOpBadParameters;
-      return;
+      return false;
     }
     pts[size_t(i)].C = P[i].C;
-    uniform = uniform && P[i].C.Value == P[0].C.Value;
+    area.Uniform = area.Uniform && P[i].C.Value == P[0].C.Value;
   }
+  area.Color = pts[0].C.Value;
   // The records are written over in place: InitEdge sets every field.
+  std::vector<TLine>& edges = s.Edges;
   if (edges.size() < size_t(N)) edges.resize(size_t(N));
   size_t edgeCount = 0;
   int32_t top = INT32_MAX, bottom = INT32_MIN;
@@ -245,81 +243,109 @@ void FillPolygon(const TWorldPoint* P, int32_t N) {
     top = std::min(top, UpperRow(e));
     bottom = std::max(bottom, e.XYEnd);
   }
-  if (edgeCount == 0) return;
+  if (edgeCount == 0) return false;
   // Rows outside the clipping rectangle would only give spans that clip away.
-  int32_t first = std::max(top, d.MinB.Y), last = std::min(bottom - 1, d.MaxB.Y);
-  if (first > last) return;
-  const TSpanTarget span(d);
+  area.First = std::max(top, d.MinB.Y);
+  area.Last = std::min(bottom - 1, d.MaxB.Y);
+  if (area.First > area.Last) return false;
+  s.Keys.clear();
+  for (size_t i = 0; i < edgeCount; ++i) s.Keys.push_back(EdgeKey(UpperRow(edges[i]), int32_t(i)));
+  SortKeys(s.Keys);
+  s.Waiting.clear();
+  for (int64_t k : s.Keys) s.Waiting.push_back(KeyEdge(k));
+  return true;
+}
 
-  // The edges by upper row, in polygon order among equals: sorted as keys of row and index in
-  // one number, which compare without looking into the records.
-  keys.clear();
-  for (size_t i = 0; i < edgeCount; ++i) keys.push_back(int64_t(UpperRow(edges[i])) * 4294967296 + int64_t(i));
-  SortKeys(keys);
-  waiting.clear();
-  for (int64_t k : keys) waiting.push_back(int32_t(k & 0xFFFFFFFF));
-  active.clear();
-  size_t next = 0;
-  for (int32_t y = first; y <= last; ++y) {
-    if (y > first) {
-      size_t kept = 0;
-      for (int32_t i : active) {
-        Step(edges[size_t(i)], y);
-        if (edges[size_t(i)].Status == stIn) active[kept++] = i;
-      }
-      active.resize(kept);
-    }
-    for (; next < waiting.size() && UpperRow(edges[size_t(waiting[next])]) <= y; ++next) {
-      TLine& e = edges[size_t(waiting[next])];
-      if (e.XYEnd <= y) {
-        e.Status = stUp;  // finished above the clipping rectangle
-        continue;
-      }
-      Activate(e, y);
-      active.push_back(waiting[next]);
-    }
-    // Spans pair the crossings in ascending x; edges at the same x keep their polygon order,
-    // as a stable sort of the edges in polygon order would leave them.
-    size_t count = active.size();
-    if (count == 2) {
-      // The usual case (every convex polygon): walk the rows in local variables until one of
-      // the two edges ends or another one starts.
-      if (uniform && span.InMemory) {
-        y = SolidRows(span, edges, active, waiting, next, y, last, pts[0].C.Value);
-        continue;
-      }
-      int32_t upcoming = next < waiting.size() ? UpperRow(edges[size_t(waiting[next])]) : INT32_MAX;
-      int32_t end = std::min({edges[size_t(active[0])].XYEnd, edges[size_t(active[1])].XYEnd, upcoming, last + 1});
-      TRunner a(edges[size_t(active[0])], active[0]), b(edges[size_t(active[1])], active[1]);
-      for (;;) {
-        int32_t xa = a.X(y), xb = b.X(y);
-        if (xb < xa || (xb == xa && b.Edge < a.Edge))
-          span(y, xb, b.Color(), xa, a.Color());
-        else
-          span(y, xa, a.Color(), xb, b.Color());
-        if (y + 1 >= end) break;
-        ++y;
-        a.Step();
-        b.Step();
-      }
-      a.Store(edges[size_t(a.Edge)]);
-      b.Store(edges[size_t(b.Edge)]);
+// Brings the active edges down to row y (below the first row): those that finish leave.
+void StepActive(std::vector<TLine>& edges, std::vector<int32_t>& active, int32_t y) {
+  size_t kept = 0;
+  for (int32_t i : active) {
+    Step(edges[size_t(i)], y);
+    if (edges[size_t(i)].Status == stIn) active[kept++] = i;
+  }
+  active.resize(kept);
+}
+
+// Makes the waiting edges that start on or above row y active on it; those that finished
+// above it (above the clipping rectangle) are done at once.
+void ActivateStarting(std::vector<TLine>& edges, std::vector<int32_t>& active, const std::vector<int32_t>& waiting,
+                      size_t& next, int32_t y) {
+  for (; next < waiting.size() && UpperRow(edges[size_t(waiting[next])]) <= y; ++next) {
+    TLine& e = edges[size_t(waiting[next])];
+    if (e.XYEnd <= y) {
+      e.Status = stUp;
       continue;
     }
-    xs.resize(count);
-    for (size_t i = 0; i < count; ++i) xs[i] = CrossingX(edges[size_t(active[i])], y);
-    order.resize(count);
-    for (size_t i = 0; i < count; ++i) order[i] = int32_t(i);
-    SortSmall(order, [](int32_t a, int32_t b) {
-      return xs[size_t(a)] < xs[size_t(b)] || (xs[size_t(a)] == xs[size_t(b)] && active[size_t(a)] < active[size_t(b)]);
-    });
-    sorted.resize(count);
-    for (size_t i = 0; i < count; ++i) sorted[i] = active[size_t(order[i])];
-    for (size_t i = 0; i < count; ++i) order[i] = xs[size_t(order[i])];
-    active.swap(sorted);
-    xs.swap(order);
-    for (size_t i = 0; i + 1 < count; i += 2)
-      span(y, xs[i], CrossingColor(edges[size_t(active[i])]), xs[i + 1], CrossingColor(edges[size_t(active[i + 1])]));
+    Activate(e, y);
+    active.push_back(waiting[next]);
+  }
+}
+
+// Rows of an area of several colours while exactly two edges are active, walked in local
+// variables until one of them ends or another edge starts, from row y at most down to row
+// last. Answers the last row drawn, with the two edge records as the row-by-row walk would
+// leave them there.
+int32_t ShadedRows(const TSpanTarget& span, std::vector<TLine>& edges, const std::vector<int32_t>& active,
+                   const std::vector<int32_t>& waiting, size_t next, int32_t y, int32_t last) {
+  int32_t upcoming = next < waiting.size() ? UpperRow(edges[size_t(waiting[next])]) : INT32_MAX;
+  int32_t end = std::min({edges[size_t(active[0])].XYEnd, edges[size_t(active[1])].XYEnd, upcoming, last + 1});
+  TRunner a(edges[size_t(active[0])], active[0]), b(edges[size_t(active[1])], active[1]);
+  for (;;) {
+    int32_t xa = a.X(y), xb = b.X(y);
+    // The span runs from the smaller x; at the same x, from the edge earlier in the polygon.
+    if (xb < xa || (xb == xa && b.Edge < a.Edge))
+      span(y, xb, b.Color(), xa, a.Color());
+    else
+      span(y, xa, a.Color(), xb, b.Color());
+    if (y + 1 >= end) break;
+    ++y;
+    a.Step();
+    b.Step();
+  }
+  a.Store(edges[size_t(a.Edge)]);
+  b.Store(edges[size_t(b.Edge)]);
+  return y;
+}
+
+// Row y of any number of active edges: their crossings in ascending x, edges at the same x in
+// polygon order (as a stable sort of the edges in polygon order would leave them), paired into
+// spans. The active edges are left in that order, which the next row's sort finds nearly kept.
+void GeneralRow(const TSpanTarget& span, std::vector<TLine>& edges, std::vector<int32_t>& active,
+                std::vector<int64_t>& keys, int32_t y) {
+  keys.clear();
+  for (int32_t i : active) keys.push_back(EdgeKey(CrossingX(edges[size_t(i)], y), i));
+  SortKeys(keys);
+  for (size_t i = 0; i < keys.size(); ++i) active[i] = KeyEdge(keys[i]);
+  for (size_t i = 0; i + 1 < keys.size(); i += 2)
+    span(y, KeyMajor(keys[i]), CrossingColor(edges[size_t(active[i])]), KeyMajor(keys[i + 1]),
+         CrossingColor(edges[size_t(active[i + 1])]));
+}
+
+}  // namespace
+
+void FillPolygon(const TWorldPoint* P, int32_t N) {
+  sglSDrawable& d = sglCurrent;
+  if (N < 2) return;  // a single point gives only a horizontal edge
+  if (!d.FillScratch) d.FillScratch = std::make_shared<TFillScratch>();  // a drawable made elsewhere
+  TFillScratch& s = *d.FillScratch;
+  TArea area;
+  if (!BuildEdges(d, P, N, s, area)) return;
+  const TSpanTarget span(d);
+  s.Active.clear();
+  size_t next = 0;
+  for (int32_t y = area.First; y <= area.Last; ++y) {
+    if (y > area.First) StepActive(s.Edges, s.Active, y);
+    ActivateStarting(s.Edges, s.Active, s.Waiting, next, y);
+    if (s.Active.size() != 2) {
+      GeneralRow(span, s.Edges, s.Active, s.Keys, y);
+      continue;
+    }
+    // The usual case (every convex polygon): two edges walked in local variables until one of
+    // them ends or another one starts.
+    if (area.Uniform && span.InMemory)
+      y = SolidRows(span, s.Edges, s.Active, s.Waiting, next, y, area.Last, area.Color);
+    else
+      y = ShadedRows(span, s.Edges, s.Active, s.Waiting, next, y, area.Last);
   }
 }
 

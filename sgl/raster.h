@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -218,6 +219,16 @@ inline void DrawLine(const TLineEnd& L, const TLineEnd& R) { DrawLine(L.X, L.Y, 
 
 // The same from unrounded positions; a line whose ends cannot be pixels draws nothing.
 void DrawLineF(TScreenPos A, TScreenPos B, TRGBA CA, TRGBA CB);
+
+// What filling an area needs besides the area, kept per drawable so that filling allocates
+// nothing once the vectors have grown to the largest area drawn.
+struct TFillScratch {
+  std::vector<TGraphicPoint> Points;  // the vertices in pixels
+  std::vector<TLine> Edges;           // written over in place: only the current area's count
+  std::vector<int32_t> Waiting;       // the edges by upper row
+  std::vector<int32_t> Active;        // the edges crossing the row being drawn
+  std::vector<int64_t> Keys;          // sort keys of waiting or active edges
+};
 
 // Scan-line filling of the polygon of N world points (a triangle or a polygon).
 void FillPolygon(const TWorldPoint* P, int32_t N);

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/types.h"
@@ -120,6 +121,9 @@ struct sglSDrawnBox {
   bool Empty() const { return MinX > MaxX || MinY > MaxY; }
 };
 inline constexpr int32_t sglDrawnBands = 64;
+namespace sgl_detail {
+struct TFillScratch;  // the area filler's working memory (sgl/raster.h)
+}
 
 // A drawable: size, pixel memory and the complete drawing state. `_width` = 0 marks a free slot.
 struct sglSDrawable {
@@ -162,6 +166,10 @@ struct sglSDrawable {
   mutable sglSDrawnBox Drawn;
   mutable std::array<sglSDrawnBox, sglDrawnBands> DrawnBands;
   int32_t DrawnBandRows = 1;
+  // Made with the drawable and released with it. The table entry and the working copy share it:
+  // copying the drawable copies a pointer, not the memory, and both copies fill through the same
+  // grown vectors.
+  std::shared_ptr<sgl_detail::TFillScratch> FillScratch;
 };
 
 // Library-wide state.

@@ -109,6 +109,32 @@ TEST_F(Drawables, InvalidIndexes) {
   EXPECT_EQ(sglCurrent._width, 3);
 }
 
+// The area filler's working memory belongs to its drawable: the working copy shares the table
+// entry's, no two drawables share one, and it goes with its drawable whether that is current or
+// not when freed.
+TEST_F(Drawables, FillMemoryLivesAndGoesWithItsDrawable) {
+  auto fillSquare = [this] {
+    sglBegin(sglPolygon);
+    for (auto [x, y] : {std::pair{1, 1}, {6, 1}, {6, 6}, {1, 6}}) V(x, y);
+    sglEnd();
+  };
+  int32_t a = Make(8, 8);
+  fillSquare();
+  std::weak_ptr<sgl_detail::TFillScratch> first = sglCurrent.FillScratch;
+  EXPECT_EQ(sglCurrent.FillScratch, sglDrawables[size_t(a)].FillScratch);
+  int32_t b = Make(8, 8);
+  fillSquare();
+  EXPECT_GT(Lit(), 0);
+  std::weak_ptr<sgl_detail::TFillScratch> second = sglCurrent.FillScratch;
+  EXPECT_EQ(sglCurrent.FillScratch, sglDrawables[size_t(b)].FillScratch);
+  EXPECT_NE(sglDrawables[size_t(a)].FillScratch, sglCurrent.FillScratch);
+  sglFreeDrawable(a);  // not the current one
+  EXPECT_TRUE(first.expired());
+  EXPECT_FALSE(second.expired());
+  sglReleaseAll();  // b is current
+  EXPECT_TRUE(second.expired());
+}
+
 TEST_F(Drawables, UseMinusOneLeavesNoCurrentDrawable) {
   Make(4, 4);
   sglError = sglOpBadParameters;
