@@ -5,13 +5,15 @@
 #include "core/colors.h"
 #include "core/random.h"
 #include "platform/platform.h"
-#include "savers/mainwindow.h"
 #include "sgl/sgl.h"
 
 namespace {
-TSaverRegistration curvesReg(smCurves, [] { return std::unique_ptr<TSaver>(new TCurvesSaver); });
+TSaverRegistrar curvesReg({.Mode = smCurves,
+                           .Maker = [] { return std::unique_ptr<TSaver>(new TCurvesSaver); },
+                           .Background = sbBitmap,
+                           .RebuildOnBitmapResize = true});
 
-TDBitmap* BackOf(TSaver& S) { return S.FParentForm ? &S.FParentForm->BackBitmap() : nullptr; }
+TDBitmap* BackOf(TSaver& S) { return S.FParentForm ? S.FParentForm->View().BackBitmap : nullptr; }
 }  // namespace
 
 TCurvesSaver::TCurvesSaver() {

@@ -30,8 +30,8 @@ extern int8_t DirX, DirY;
 // The ten picture types the list accepts.
 extern const std::string PictureExtensions[10];
 
-// The picture list of the whole program: made by the first Pictures saver, freed by the saver
-// window (which saves its usage file and selection first).
+// The picture list of the whole program: made by the first Pictures saver, freed when the last
+// saver window goes (the Pictures savers have saved its usage file and selection first).
 TFileList* PicturesFileList();
 void FreePicturesFileList();
 
