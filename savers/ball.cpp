@@ -14,7 +14,7 @@
 #include "savers/lines.h"
 
 namespace {
-TSaverRegistration ballReg(smBall, [] { return std::unique_ptr<TSaver>(new TBallSaver); });
+TSaverRegistrar ballReg({.Mode = smBall, .Maker = [] { return std::unique_ptr<TSaver>(new TBallSaver); }});
 
 // Releases the quadric however the sphere's drawing ends.
 struct TQuadric {

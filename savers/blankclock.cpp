@@ -9,8 +9,10 @@
 #include "savers/savers.h"
 
 namespace {
-TSaverRegistration blankReg(smBlank, [] { return std::unique_ptr<TSaver>(new TBlankSaver); });
-TSaverRegistration clockReg(smClock, [] { return std::unique_ptr<TSaver>(new TClockSaver); });
+TSaverRegistrar blankReg({.Mode = smBlank,
+                          .Maker = [] { return std::unique_ptr<TSaver>(new TBlankSaver); },
+                          .BoxedOverlay = true});
+TSaverRegistrar clockReg({.Mode = smClock, .Maker = [] { return std::unique_ptr<TSaver>(new TClockSaver); }});
 }  // namespace
 
 TBlankSaver::TBlankSaver() { Mode2D = true; }

@@ -8,13 +8,15 @@
 #include "core/colors.h"
 #include "core/random.h"
 #include "platform/platform.h"
-#include "savers/mainwindow.h"
 #include "sgl/sgl.h"
 
 namespace {
-TSaverRegistration curvesReg(smCurves, [] { return std::unique_ptr<TSaver>(new TCurvesSaver); });
+TSaverRegistrar curvesReg({.Mode = smCurves,
+                           .Maker = [] { return std::unique_ptr<TSaver>(new TCurvesSaver); },
+                           .Background = sbBitmap,
+                           .RebuildOnBitmapResize = true});
 
-TDBitmap* BackOf(TSaver& S) { return S.FParentForm ? &S.FParentForm->BackBitmap() : nullptr; }
+TDBitmap* BackOf(TSaver& S) { return S.FParentForm ? S.FParentForm->View().BackBitmap : nullptr; }
 }  // namespace
 
 TCurvesSaver::TCurvesSaver() {
@@ -96,7 +98,7 @@ void TCurvesSaver::Draw() {
   // Outside the last curve's box the bitmap is still black, unless it was made anew or the
   // overlay wrote over it: then the whole bitmap is cleared.
   const bool overlaid = FDrawnInfoValid && !FDrawnInfo.empty();
-  const bool whole = !FBlack || FBlackVersion != FParentForm->BackBitmapVersion() || overlaid || Id < 0 ||
+  const bool whole = !FBlack || FBlackVersion != FParentForm->View().BackBitmapVersion || overlaid || Id < 0 ||
                      sglDrawables[Id]._width != W || sglDrawables[Id]._height != H ||
                      FDrawn.size() != size_t(sglDrawnBands);
   if (whole) {
@@ -107,7 +109,7 @@ void TCurvesSaver::Draw() {
   }
   sglResetDrawnArea();
   FBlack = Id >= 0 && sglError == sglOpOk;
-  FBlackVersion = FParentForm->BackBitmapVersion();
+  FBlackVersion = FParentForm->View().BackBitmapVersion;
   sglBegin(sglEElementType(Element + 10));
   for (int i = 0; i < 4; ++i) {
     const TCurvePoint& p = CurvePoints[i];

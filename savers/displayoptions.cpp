@@ -12,6 +12,7 @@
 #include "core/random.h"
 #include "options/inifile.h"
 #include "platform/platform.h"
+#include "savers/registration.h"
 
 // Names are empty here and filled from TDisplayOption by InitDisplayOptions.
 TOption DisplayOptions[DisplayOptionCount] = {
@@ -75,7 +76,8 @@ TSaverMode ChooseStartupSaver(TSaverMode Stored) {
 }
 
 bool SaverUsesOpenGL(TSaverMode Mode, bool BitmapForFaderAndCurves) {
-  return !((Mode == smFader || Mode == smCurves) && BitmapForFaderAndCurves);
+  const TSaverRegistration* r = SaverRegistration(Mode);
+  return !(r && r->Background == sbBitmap && BitmapForFaderAndCurves);
 }
 
 bool StartupSaverMayUseOpenGL(const std::string& SettingsFile, int32_t Requested) {

@@ -48,7 +48,8 @@ TSaverMode StartupSaverMode(TSaverMode Stored, int32_t Choice, double Now, int32
 // The same for a new saver window of this process, with the values in DisplayParams and the
 // clock; each call counts one more saver window.
 TSaverMode ChooseStartupSaver(TSaverMode Stored);
-// Whether a saver draws with OpenGL: every saver but Fader and Curves on their bitmap path.
+// Whether a saver draws with OpenGL: every saver but those that draw on the back bitmap (Fader
+// and Curves) when that is shown without OpenGL.
 bool SaverUsesOpenGL(TSaverMode Mode, bool BitmapForFaderAndCurves);
 // Whether the first saver window of a start may draw with OpenGL, read ahead from the settings
 // file (before anything else is set up) so that the driver is loaded early only when it will be

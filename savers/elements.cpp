@@ -13,7 +13,8 @@
 #include "savers/lines.h"
 
 namespace {
-TSaverRegistration elementsReg(smElements, [] { return std::unique_ptr<TSaver>(new TElementsSaver); });
+TSaverRegistrar elementsReg({.Mode = smElements,
+                             .Maker = [] { return std::unique_ptr<TSaver>(new TElementsSaver); }});
 
 // Four floats side by side; lane arithmetic rounds to float exactly as the scalar operations do.
 typedef float TFloat4 __attribute__((vector_size(16)));

@@ -15,10 +15,16 @@
 #include "bitmap/effects.h"
 #include "core/random.h"
 #include "platform/platform.h"
-#include "savers/mainwindow.h"
+#include "savers/desktop.h"
 
 namespace {
-TSaverRegistration faderReg(smFader, [] { return std::unique_ptr<TSaver>(new TFaderSaver); });
+// Rendered to files, the Fader shows the desktop: the screen when there is one, else a generated
+// test picture.
+TSaverRegistrar faderReg({.Mode = smFader,
+                          .Maker = [] { return std::unique_ptr<TSaver>(new TFaderSaver); },
+                          .Background = sbBitmap,
+                          .BoxedOverlay = true,
+                          .RenderPrepare = [](const TRenderSetup& S) { ProvideRenderDesktop(S.Width, S.Height); }});
 
 constexpr int32_t PatternCount = 17;  // gfSpecHorz … gfNone
 constexpr int32_t CycleTicks = 32;
@@ -89,8 +95,8 @@ void TFaderSaver::Initialize() {
 }
 
 void TFaderSaver::PrepareNextPattern() {
-  if (!FParentForm) return;
-  const TDBitmap& D = FParentForm->BackBitmap();
+  if (!FParentForm || !FParentForm->View().BackBitmap) return;
+  const TDBitmap& D = *FParentForm->View().BackBitmap;
   if (D.Empty()) return;
   FAhead = std::make_unique<TAhead>();
   TAhead& a = *FAhead;
@@ -130,8 +136,9 @@ TEffect TFaderSaver::FadeEffect(int32_t BmpI) {
 bool TFaderSaver::KeepsFrame() const { return !DesktopBitmap; }
 
 void TFaderSaver::Draw() {
-  if (!FParentForm) return;
-  TDBitmap& D = FParentForm->BackBitmap();
+  if (!FParentForm || !FParentForm->View().BackBitmap) return;
+  TDBitmap& D = *FParentForm->View().BackBitmap;
+  const TRect& ClientScreenRect = FParentForm->View().ClientScreenRect;
   if (!BmpRGB) BmpRGB = std::make_unique<TDBitmap>();
   const int32_t r = BmpI % CycleTicks;
   if (r == 0 || BmpRGB->Width() != D.Width() || BmpRGB->Height() != D.Height()) {

@@ -11,11 +11,11 @@
 #include "options/paths.h"
 #include "platform/platform.h"
 #include "savers/labyrinth_scene.h"
-#include "savers/mainwindow.h"
 #include "services/messages.h"
 
 namespace {
-TSaverRegistration labirinthReg(smLabirinth, [] { return std::unique_ptr<TSaver>(new TLabirinthSaver); });
+TSaverRegistrar labirinthReg({.Mode = smLabirinth,
+                              .Maker = [] { return std::unique_ptr<TSaver>(new TLabirinthSaver); }});
 
 // The side faces of a wall block in drawing order: normal, then four corners, each with the
 // texture coordinates (0, 0), (1, 0), (1, 1), (0, 1).

@@ -10,9 +10,11 @@
 #include "platform/platform.h"
 
 namespace {
-TSaverRegistration linesReg(smLines, [] { return std::unique_ptr<TSaver>(new TLinesSaver); });
-TSaverRegistration cubeReg(smCube, [] { return std::unique_ptr<TSaver>(new TCubeSaver); });
-TSaverRegistration triangleReg(smTriangle, [] { return std::unique_ptr<TSaver>(new TTriangleSaver); });
+TSaverRegistrar linesReg({.Mode = smLines, .Maker = [] { return std::unique_ptr<TSaver>(new TLinesSaver); }});
+TSaverRegistrar cubeReg({.Mode = smCube, .Maker = [] { return std::unique_ptr<TSaver>(new TCubeSaver); }});
+TSaverRegistrar triangleReg({.Mode = smTriangle,
+                             .Maker = [] { return std::unique_ptr<TSaver>(new TTriangleSaver); },
+                             .BoxedOverlay = true});
 
 // Material of the Lines and Cube pictures, set before the viewer spotlight.
 void LineMaterial() {

@@ -14,9 +14,7 @@
 #include "options/inifile.h"
 #include "options/paths.h"
 #include "platform/platform.h"
-#include "saverwindow/optionsdlg.h"
 #include "saverwindow/runmode.h"
-#include "savers/mainwindow.h"
 #include "savers/savermode.h"
 #include "services/messages.h"
 
@@ -32,7 +30,16 @@ TParam PictureParams[PictureOptionCount];
 int8_t DirX = -1, DirY = -1;
 
 namespace {
-TSaverRegistration picturesReg(smPictures, [] { return std::unique_ptr<TSaver>(new TPicturesSaver); });
+// Rendered to files, a Pictures saver reads each picture before its frame and writes no settings
+// or usage file. The picture list is shared by the windows: the last one frees it (the Pictures
+// savers have saved it already).
+TSaverRegistrar picturesReg({.Mode = smPictures,
+                             .Maker = [] { return std::unique_ptr<TSaver>(new TPicturesSaver); },
+                             .BoxedOverlay = true,
+                             .RenderFolder = true,
+                             .RenderPrepare = [](const TRenderSetup& S) { BeginPicturesRender(S.Folder); },
+                             .RenderCleanup = EndPicturesRender,
+                             .ReleaseShared = FreePicturesFileList});
 
 // Names, the rule captions ("Least Used", "Least Used Time", …) and the defaults, once at start.
 struct TPictureOptionsInit {
@@ -337,7 +344,8 @@ void TPicturesSaver::Draw() {
   glTranslatef(OffsetX, OffsetY, 0);
   if (DirX == 0 && DirY == 0) glScalef(Zoom, Zoom, 1);
   float sx, sy;
-  const int32_t cw = FParentForm ? FParentForm->ClientWidth() : 0, ch = FParentForm ? FParentForm->ClientHeight() : 0;
+  const int32_t cw = FParentForm ? FParentForm->View().ClientWidth : 0;
+  const int32_t ch = FParentForm ? FParentForm->View().ClientHeight : 0;
   QuadHalfExtents(cw, ch, sx, sy);
   glBegin(GL_QUADS);
   glNormal3f(0, 0, -1);
@@ -354,8 +362,8 @@ void TPicturesSaver::Draw() {
 
 void TPicturesSaver::DoubleClick() {
   TSaver::DoubleClick();
-  ShowOptions(PicturesOptionsCaption, PictureOptions, PictureOptionCount, PictureParams,
-              [this](int32_t Index) { OptionChanged(Index); });
+  ShowSaverOptions(PicturesOptionsCaption, PictureOptions, PictureOptionCount, PictureParams,
+                   [this](int32_t Index) { OptionChanged(Index); });
 }
 
 void TPicturesSaver::OptionChanged(int32_t OptionIndex) {

@@ -28,8 +28,8 @@ extern TParam PictureParams[PictureOptionCount];
 // Where the next picture moves in from: each -1, 0 or 1 (both 0: it grows from the centre).
 extern int8_t DirX, DirY;
 
-// The picture list of the whole program: made by the first Pictures saver, freed by the saver
-// window (which saves its usage file and selection first).
+// The picture list of the whole program: made by the first Pictures saver, freed when the last
+// saver window goes (the Pictures savers have saved its usage file and selection first).
 TFileList* PicturesFileList();
 void FreePicturesFileList();
 

@@ -15,8 +15,7 @@
 #include "platform/glyphfont.h"
 #include "platform/platform.h"
 #include "savers/displayoptions.h"
-#include "savers/mainwindow.h"
-#include "savers/savers.h"
+#include "saverwindow/timer.h"
 #include "services/translate.h"
 
 float LightAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
@@ -73,10 +72,10 @@ void TSaver::SetCamera() {
   LookTo(0, 0, -1);
 }
 
-TDTimer& TSaver::GetTimer() { return FParentForm->DTimer; }
+const TDTimer& TSaver::GetTimer() const { return *FParentForm->View().Timer; }
 
 void TSaver::DrawAll() {
-  if (!FParentForm || FParentForm->Background() != baOpenGL) {
+  if (!FParentForm || FParentForm->View().Background != baOpenGL) {
     Draw();
     DrawInfo();
     return;
@@ -134,12 +133,13 @@ void TSaver::DrawAll() {
 
 void TSaver::DrawInfoText(int X, int Y, const std::string& Text, TColor TextColor, TColor BackColor) {
   if (!FParentForm) return;
-  if (FParentForm->Background() == baOpenGL) {
+  if (FParentForm->View().Background == baOpenGL) {
     glListBase(FParentForm->FontBase());
     DrawGLText(X, Y, Text, TextColor, BackColor);
     return;
   }
-  TDBitmap& b = FParentForm->BackBitmap();
+  if (!FParentForm->View().BackBitmap) return;
+  TDBitmap& b = *FParentForm->View().BackBitmap;
   if (b.Empty()) return;
   TGlyphFont& font = TGlyphFont::FormFont();
   if (BackColor != clNone)
@@ -179,25 +179,24 @@ std::string LocalTimeText(const char* format) {
 
 // Glyphs may reach a few pixels past their advance and box.
 constexpr int InfoClearMargin = 4;
-
-bool BoxedMode(TSaverMode m) { return m == smBlank || m == smFader || m == smTriangle || m == smTV || m == smPictures; }
 }  // namespace
 
 std::vector<TSaver::TInfoLine> TSaver::InfoLines() {
   std::vector<TInfoLine> lines;
   if (!FParentForm) return lines;
-  bool gl = FParentForm->Background() == baOpenGL;
-  int W = gl ? FParentForm->ClientWidth() : FParentForm->BackBitmap().Width();
-  int H = gl ? FParentForm->ClientHeight() : FParentForm->BackBitmap().Height();
+  const TSaverView& view = FParentForm->View();
+  bool gl = view.Background == baOpenGL;
+  int W = gl ? view.ClientWidth : view.BackBitmap ? view.BackBitmap->Width() : 0;
+  int H = gl ? view.ClientHeight : view.BackBitmap ? view.BackBitmap->Height() : 0;
   TGlyphFont& font = TGlyphFont::FormFont();
   int th = font.TextHeight();
   if (On(doViewRunTime)) {
     std::string t = Translate("Run time:") + " " +
-                    MsToText(int64_t(uint32_t(GetTickCount() - ProgramStartTick)), 1, 0, twVariable, 2);
+                    MsToText(int64_t(uint32_t(GetTickCount() - view.ProgramStartTick)), 1, 0, twVariable, 2);
     int y1 = H - th - 8;
     lines.push_back({t, 8, y1});
     if (DisplayParams[doShutdownMonitorTime].Num != 0) {
-      int64_t left = int64_t(LastActivity) + DisplayParams[doShutdownMonitorTime].Num - int64_t(ProgramTime) + 999;
+      int64_t left = int64_t(view.LastActivity) + DisplayParams[doShutdownMonitorTime].Num - int64_t(ProgramTime) + 999;
       lines.push_back({Translate("Monitor Off:") + " " + MsToText(left, 1, 0, twVariable, 2), 8, y1 - (th + 8)});
     }
   }
@@ -210,7 +209,7 @@ std::vector<TSaver::TInfoLine> TSaver::InfoLines() {
   }
   if (!Info.empty()) lines.push_back({Info, (W - font.TextWidth(Info)) / 2 - 8, H - th - 8});
   if (On(doViewFPS)) {
-    TDTimer& t = GetTimer();
+    const TDTimer& t = GetTimer();
     std::string fps = Translate("Frame Rate (Hz):") + " " + NumToText(int64_t(t.FrameRate()), 3, 2);
     if (t.LagCount2 > 0)
       fps += " (" + std::to_string(t.LagCount2) + " " + Translate("Lag") + (t.LagCount2 == 1 ? "" : "s") + ")";
@@ -247,7 +246,7 @@ void TSaver::DrawInfo() {
   FDrawnInfo = lines;
   FDrawnInfoValid = true;
   if (lines.empty() && old.empty()) return;
-  const bool gl = FParentForm->Background() == baOpenGL;
+  const bool gl = FParentForm->View().Background == baOpenGL;
   if (gl) {
     glDisable(GL_LIGHTING);
     glDisable(GL_COLOR_MATERIAL);
@@ -261,11 +260,11 @@ void TSaver::DrawInfo() {
     if (gl) {
       FillGLRect(x0, y0, x1, y1, clBlack);
     } else {
-      TDBitmap& b = FParentForm->BackBitmap();
-      if (!b.Empty()) b.Bar(x0, y0, x1 - 1, y1 - 1, clBlack, ef16);
+      TDBitmap* b = FParentForm->View().BackBitmap;
+      if (b && !b->Empty()) b->Bar(x0, y0, x1 - 1, y1 - 1, clBlack, ef16);
     }
   }
-  TColor box = BoxedMode(FParentForm->SaverMode) ? clBlack : clNone;
+  TColor box = FParentForm->View().BoxedOverlay ? clBlack : clNone;
   for (auto& l : lines) DrawInfoText(l.X, l.Y, l.Text, 0xC0C0C0, box);
 }
 
@@ -306,19 +305,3 @@ void SetSpotlight(const TSaver& S, unsigned Light, float Cutoff) {
 }
 
 void SetViewerSpotlight(const TSaver& S) { SetSpotlight(S, GL_LIGHT0, 60.0f); }
-
-void CreateSaver(TSaverMode Mode, TfMain& Window) {
-  Window.Saver.reset();
-  if (Mode >= SaverModeCount) throw Exception("Invalid screen saver mode.");
-  Window.UpdateBackground(Mode);
-  std::unique_ptr<TSaver> s = NewSaver(Mode);
-  if (!s) throw Exception("The " + SaverModeCaption(Mode) + " saver is not part of this build yet.");
-  Window.Saver = std::move(s);
-  Window.Saver->FParentForm = &Window;
-  Window.SaverMode = Mode;
-  Window.Saver->Initialize();
-  Window.Saver->SetCamera();
-  // The new saver's first picture shows at the next paint, also where no tick repaints
-  // (configuration mode).
-  Window.RepaintWhole();
-}

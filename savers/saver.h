@@ -2,15 +2,15 @@
 // set-up driven by the display options, and the information overlay — and the mode factory.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/types.h"
+#include "savers/registration.h"
+#include "savers/saverform.h"
 #include "savers/savermode.h"
-
-class TfMain;
-class TDTimer;
 
 // Shared lights and materials (R G B A or X Y Z W); X, Y, Z of the position and spot direction
 // are overwritten before each use.
@@ -51,8 +51,8 @@ class TSaver {
   void DrawAll();
   float UserLen(float X, float Y, float Z) const;
   void LookTo(float X, float Y, float Z);
-  // The frame timer of the owning window.
-  TDTimer& GetTimer();
+  // The frame timer of the owning window, to read.
+  const TDTimer& GetTimer() const;
   // One line of overlay text at pixel X, Y (top left); BackColor clNone: no box.
   void DrawInfoText(int X, int Y, const std::string& Text, TColor TextColor, TColor BackColor);
   // The lines of the overlay as they would be drawn now (label and value, position), for tests.
@@ -63,7 +63,7 @@ class TSaver {
   };
   std::vector<TInfoLine> InfoLines();
 
-  TfMain* FParentForm = nullptr;
+  TSaverForm* FParentForm = nullptr;
   // The overlay lines the last DrawInfo drew; not valid before the first one.
   std::vector<TInfoLine> FDrawnInfo;
   bool FDrawnInfoValid = false;
@@ -84,17 +84,8 @@ void SetViewerSpotlight(const TSaver& Saver);
 // The same for any light (an OpenGL light name) and cone.
 void SetSpotlight(const TSaver& Saver, unsigned Light, float Cutoff);
 
-// A saver unit registers its class for its mode with a static object of this type:
-//   static TSaverRegistration reg(smClock, [] { return std::unique_ptr<TSaver>(new TClockSaver); });
-using TSaverMaker = std::unique_ptr<TSaver> (*)();
-struct TSaverRegistration {
-  TSaverRegistration(TSaverMode Mode, TSaverMaker Maker);
-};
-
-// Whether a mode's saver is part of this build, and a new saver of a mode (nullptr when not).
-bool SaverAvailable(TSaverMode Mode);
-std::unique_ptr<TSaver> NewSaver(TSaverMode Mode);
-// Replaces the window's saver: frees the old one, chooses the background, constructs, and
-// calls Initialize then SetCamera. A mode outside 0..13 raises "Invalid screen saver mode.";
-// a mode not yet part of this build raises its own clear message.
-void CreateSaver(TSaverMode Mode, TfMain& Window);
+// The local date and time (days since 30 December 1899) the savers and the overlay show: the
+// system's, unless a source is set (the renderer simulates one). Empty restores the system's.
+void SetSaverDateTimeSource(std::function<double()> Source);
+bool SaverDateTimeSimulated();
+double SaverDateTime();

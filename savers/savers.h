@@ -24,10 +24,5 @@ class TClockSaver : public TSaver {
 };
 
 // Where the Clock reads the time of day; tests set a fixed one. Without it the Clock reads the
-// savers' date and time (below).
+// savers' date and time (savers/saver.h).
 void SetClockTimeSource(std::function<void(int& Hour, int& Minute, int& Second)> Source);
-// The local date and time (days since 30 December 1899) the savers and the overlay show: the
-// system's, unless a source is set (the renderer simulates one). Empty restores the system's.
-void SetSaverDateTimeSource(std::function<double()> Source);
-bool SaverDateTimeSimulated();
-double SaverDateTime();

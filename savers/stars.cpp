@@ -15,8 +15,8 @@
 #include "services/messages.h"
 
 namespace {
-TSaverRegistration starsReg(smStars, [] { return std::unique_ptr<TSaver>(new TStarsSaver); });
-TSaverRegistration planetsReg(smPlanets, [] { return std::unique_ptr<TSaver>(new TPlanetsSaver); });
+TSaverRegistrar starsReg({.Mode = smStars, .Maker = [] { return std::unique_ptr<TSaver>(new TStarsSaver); }});
+TSaverRegistrar planetsReg({.Mode = smPlanets, .Maker = [] { return std::unique_ptr<TSaver>(new TPlanetsSaver); }});
 }  // namespace
 
 // ---- Stars -------------------------------------------------------------------------------------

@@ -7,11 +7,10 @@
 #include <memory>
 
 #include "core/random.h"
-#include "saverwindow/timer.h"
 #include "savers/lines.h"
 
 namespace {
-TSaverRegistration tvReg(smTV, [] { return std::unique_ptr<TSaver>(new TTVSaver); });
+TSaverRegistrar tvReg({.Mode = smTV, .Maker = [] { return std::unique_ptr<TSaver>(new TTVSaver); }, .BoxedOverlay = true});
 }  // namespace
 
 TTVSaver::TTVSaver() { Mode2D = true; }

@@ -6,6 +6,7 @@
 #include <FL/Fl_Window.H>
 
 #include "core/version.h"
+#include "host/mainwindow.h"
 #include "options/file.h"
 #include "options/paths.h"
 #include "platform/platform.h"
@@ -13,14 +14,13 @@
 #include "saverwindow/menu.h"
 #include "saverwindow/msgdlg.h"
 #include "saverwindow/runmode.h"
-#include "savers/mainwindow.h"
 #include "services/dictionary.h"
 #include "services/messages.h"
 #include "services/translate.h"
 #include "services/update.h"
 #include "shell/daemon.h"
-#include "shell/idlesource.h"
 #include "shell/globaloptions.h"
+#include "shell/idlesource.h"
 #include "shell/optionsdialog_hook.h"
 #include "shell/params.h"
 

@@ -8,13 +8,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "host/mainwindow.h"
 #include "options/paths.h"
 #include "platform/platform.h"
+#include "savers/displayoptions.h"
 #include "saverwindow/app.h"
 #include "saverwindow/runmode.h"
-#include "savers/displayoptions.h"
-#include "savers/mainwindow.h"
-#include "shell/saverrun.h"
 #include "services/messages.h"
 #include "shell/daemon.h"
 #include "shell/frame.h"
@@ -25,6 +24,7 @@
 #include "shell/preview.h"
 #include "shell/processargs.h"
 #include "shell/render.h"
+#include "shell/saverrun.h"
 #include "shell/switches.h"
 
 namespace {

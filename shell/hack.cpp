@@ -11,13 +11,13 @@
 #include <cstdio>
 
 #include "core/programtime.h"
+#include "host/mainwindow.h"
 #include "options/inifile.h"
 #include "options/paths.h"
 #include "platform/platform.h"
+#include "savers/displayoptions.h"
 #include "saverwindow/runmode.h"
 #include "saverwindow/timer.h"
-#include "savers/displayoptions.h"
-#include "savers/mainwindow.h"
 #include "services/messages.h"
 #include "shell/stopsignals.h"
 

@@ -10,15 +10,13 @@
 #include "core/programtime.h"
 #include "core/random.h"
 #include "core/strings.h"
+#include "host/mainwindow.h"
 #include "options/file.h"
 #include "options/paths.h"
 #include "platform/platform.h"
-#include "saverwindow/runmode.h"
 #include "savers/displayoptions.h"
-#include "savers/fader.h"
-#include "savers/mainwindow.h"
-#include "savers/pictures.h"
 #include "savers/savers.h"
+#include "saverwindow/runmode.h"
 #include "services/messages.h"
 #include "shell/animgif.h"
 
@@ -150,7 +148,8 @@ bool ParseRenderRequest(const std::string& Value, TRenderRequest& R, std::string
     Error = "Name the saver to render, e.g. Render=Clock.";
     return false;
   }
-  if (!R.Folder.empty() && R.Mode != smPictures) {
+  const TSaverRegistration* saver = SaverRegistration(R.Mode);
+  if (!R.Folder.empty() && !(saver && saver->RenderFolder)) {
     Error = "A folder is shown by the Pictures saver only.";
     return false;
   }
@@ -203,11 +202,15 @@ int RunRender(const TRenderRequest& R) {
     return startDateTime + double((simNs - 1000000000) / 1000000) / 86400000.0;
   });
   RunMode = rmExecuteSaver;
-  // The Fader shows the desktop: the screen when there is one, else a generated test picture.
-  if (R.Mode == smFader) ProvideRenderDesktop(R.Width, R.Height);
-  // The Pictures saver reads each picture before its frame and writes no settings or usage file.
-  if (R.Mode == smPictures)
-    BeginPicturesRender(R.Folder.empty() || R.Folder[0] == '/' ? R.Folder : StartDir + R.Folder);
+  // What the saver itself needs for rendering (the Fader's desktop, the Pictures saver's folder).
+  const TSaverRegistration& saver = *SaverRegistration(R.Mode);
+  if (saver.RenderPrepare) {
+    TRenderSetup setup;
+    setup.Width = R.Width;
+    setup.Height = R.Height;
+    setup.Folder = R.Folder.empty() || R.Folder[0] == '/' ? R.Folder : StartDir + R.Folder;
+    saver.RenderPrepare(setup);
+  }
   int rc = 0;
   {
     TfMain window(0);
@@ -217,7 +220,7 @@ int RunRender(const TRenderRequest& R) {
     if (!R.Overlay)
       for (auto o : {doViewFPS, doViewDateAndTime, doViewRunTime}) DisplayParams[o].Num = 0;
     Randomize();
-    CreateSaver(R.Mode, window);
+    window.SwitchMode(R.Mode);
     window.DTimer.SetEventStep(esFrequency);
     window.DTimer.SetInterval(uint32_t(R.Fps));
     window.DTimer.SetEnabled(false);
@@ -259,7 +262,7 @@ int RunRender(const TRenderRequest& R) {
     // The render changes no stored settings: the window is dropped without its closing save.
     window.Closing = true;
   }
-  if (R.Mode == smPictures) EndPicturesRender();
+  if (saver.RenderCleanup) saver.RenderCleanup();
   SetSaverDateTimeSource(nullptr);
   SetPerformanceCounterSource(nullptr, 0);
   SetTickSource(nullptr);

@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "host/mainwindow.h"
+#include "options/inifile.h"
 #include "platform/platform.h"
+#include "savers/displayoptions.h"
 #include "saverwindow/app.h"
 #include "saverwindow/runmode.h"
-#include "savers/displayoptions.h"
-#include "options/inifile.h"
-#include "savers/mainwindow.h"
 #include "services/messages.h"
 #include "shell/daemon.h"
 #include "shell/frame.h"

@@ -14,14 +14,14 @@
 #include <thread>
 #include <vector>
 
+#include "host/mainwindow.h"
 #include "options/inifile.h"
 #include "options/paths.h"
 #include "platform/platform.h"
-#include "saverwindow/runmode.h"
 #include "savers/curves.h"
 #include "savers/displayoptions.h"
 #include "savers/fader.h"
-#include "savers/mainwindow.h"
+#include "saverwindow/runmode.h"
 
 namespace {
 constexpr int kW = 1920, kH = 1080;
@@ -54,7 +54,7 @@ struct TBenchWindow {
     if (Mode == smFader) ProvideRenderDesktop(kW, kH);
     Window = std::make_unique<TfMain>(0);
     Window->resize(0, 0, kW, kH);
-    CreateSaver(Mode, *Window);
+    Window->SwitchMode(Mode);
   }
   ~TBenchWindow() {
     Window->Closing = true;

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "core/random.h"
+#include "host/mainwindow.h"
 #include "options/paths.h"
-#include "saverwindow/runmode.h"
 #include "savers/displayoptions.h"
-#include "savers/mainwindow.h"
 #include "savers/savermode.h"
+#include "saverwindow/runmode.h"
 
 namespace {
 constexpr int kW = 1920, kH = 1080;
@@ -61,7 +61,7 @@ void Frame(benchmark::State& State, TSaverMode Mode, TFramePath Path) {
   window.resize(0, 0, kW, kH);
   for (auto o : {doViewFPS, doViewDateAndTime, doViewRunTime}) DisplayParams[o].Num = 0;
   SetRandSeed(1);
-  CreateSaver(Mode, window);
+  window.SwitchMode(Mode);
   window.DTimer.SetEnabled(false);
   TSaver& s = *window.Saver;
   std::vector<uint8_t> rgba;

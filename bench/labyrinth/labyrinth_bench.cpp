@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "core/random.h"
+#include "host/mainwindow.h"
 #include "options/paths.h"
 #include "platform/platform.h"
-#include "saverwindow/runmode.h"
 #include "savers/displayoptions.h"
 #include "savers/labyrinth.h"
 #include "savers/labyrinth_scene.h"
-#include "savers/mainwindow.h"
+#include "saverwindow/runmode.h"
 
 namespace {
 constexpr int Width = 1920, Height = 1080;
@@ -37,7 +37,7 @@ struct TLabWindow {
     DisplayParams[doFullScreen].Num = 0;
     for (auto o : {doViewFPS, doViewDateAndTime, doViewRunTime}) DisplayParams[o].Num = 0;
     W->resize(0, 0, Width, Height);
-    CreateSaver(smLabirinth, *W);
+    W->SwitchMode(smLabirinth);
   }
   ~TLabWindow() {
     W->Closing = true;

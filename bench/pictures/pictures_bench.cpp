@@ -20,12 +20,12 @@
 
 #include "bitmap/dbitmap.h"
 #include "core/programtime.h"
+#include "host/mainwindow.h"
 #include "options/inifile.h"
 #include "options/paths.h"
-#include "saverwindow/runmode.h"
 #include "savers/displayoptions.h"
-#include "savers/mainwindow.h"
 #include "savers/pictures.h"
+#include "saverwindow/runmode.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -110,7 +110,7 @@ struct TPicturesBench {
     SetPictureLoading(Loading);
     Window = std::make_unique<TfMain>(0);
     Window->resize(0, 0, 1920, 1080);
-    CreateSaver(smPictures, *Window);
+    Window->SwitchMode(smPictures);
     Saver = static_cast<TPicturesSaver*>(Window->Saver.get());
     Saver->FinishLoading();
   }

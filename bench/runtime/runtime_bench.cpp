@@ -17,11 +17,11 @@
 #include <thread>
 
 #include "core/programtime.h"
+#include "host/mainwindow.h"
 #include "platform/platform.h"
-#include "saverwindow/runmode.h"
 #include "savers/displayoptions.h"
-#include "savers/mainwindow.h"
 #include "savers/savers.h"
+#include "saverwindow/runmode.h"
 // Xlib last: its macros clash with names in our headers.
 #include <X11/Xlib.h>
 
@@ -39,7 +39,7 @@ void FrameTime(benchmark::State& state, TSaverMode mode) {
   TfMain w(0);
   DisplayParams[doFullScreen].Num = 0;
   w.resize(0, 0, 1920, 1080);
-  CreateSaver(mode, w);
+  w.SwitchMode(mode);
   std::vector<uint8_t> rgba;
   for (auto _ : state) {
     ns += 40000000;

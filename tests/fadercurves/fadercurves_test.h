@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "bitmap/dbitmap.h"
+#include "host/mainwindow.h"
 #include "options/inifile.h"
 #include "options/paths.h"
-#include "saverwindow/runmode.h"
 #include "savers/displayoptions.h"
-#include "savers/mainwindow.h"
+#include "saverwindow/runmode.h"
 #include "testsupport.h"
 
 // How the window shows its back bitmap: a plain copy (baUser) or glDrawPixels (baOpenGLBitmap).
@@ -84,7 +84,7 @@ struct BackBitmapTest : ::testing::TestWithParam<TPresentation> {
     MainIni->WriteNum(DisplayOptionsSection, "DisableOpenGLForFaderAndCurves", int32_t(OpenGL() ? 0 : 1));
     window = std::make_unique<TfMain>(0);
     window->resize(0, 0, W, H);
-    CreateSaver(Mode, *window);
+    window->SwitchMode(Mode);
     if (Mode == smFader || Mode == smCurves) {
       EXPECT_EQ(window->Background(), OpenGL() ? baOpenGLBitmap : baUser);
     }

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "core/random.h"
+#include "host/mainwindow.h"
 #include "options/inifile.h"
 #include "options/paths.h"
-#include "saverwindow/runmode.h"
 #include "savers/displayoptions.h"
-#include "savers/mainwindow.h"
+#include "saverwindow/runmode.h"
 #include "testsupport.h"
 
 // Counter ticks per second (the platform's nanoseconds).
@@ -72,7 +72,7 @@ struct GLSaverTest : ::testing::Test {
     window = std::make_unique<TfMain>(0);
     window->resize(0, 0, W, H);
     for (auto o : {doViewFPS, doViewDateAndTime, doViewRunTime}) DisplayParams[o].Num = 0;
-    CreateSaver(Mode, *window);
+    window->SwitchMode(Mode);
     return *window->Saver;
   }
   template <class T>

@@ -10,14 +10,14 @@
 #include "bitmap/dbitmap.h"
 #include "core/colors.h"
 #include "core/random.h"
+#include "host/mainwindow.h"
 #include "options/inifile.h"
 #include "options/paths.h"
 #include "platform/platform.h"
-#include "saverwindow/runmode.h"
 #include "savers/displayoptions.h"
 #include "savers/labyrinth.h"
 #include "savers/labyrinth_scene.h"
-#include "savers/mainwindow.h"
+#include "saverwindow/runmode.h"
 #include "services/messages.h"
 #include "testsupport.h"
 
@@ -156,7 +156,7 @@ TEST_F(LabyrinthTest, DoubleClicksAlternateAndKeepTheWalker) {
 
 TEST_F(LabyrinthTest, TexturesByLevelUploadedOnceAndDeletedWithTheSaver) {
   TTestWindow w(96, 64);
-  CreateSaver(smLabirinth, w);
+  w.SwitchMode(smLabirinth);
   HideOverlay();
   TLabirinthSaver& s = Saver(w);
   w.Frame();
@@ -184,7 +184,7 @@ TEST_F(LabyrinthTest, TexturesByLevelUploadedOnceAndDeletedWithTheSaver) {
   ASSERT_TRUE(w.MakeCurrent());
   EXPECT_TRUE(std::equal(std::begin(names), std::end(names), std::begin(s.TexLab)));
   EXPECT_FALSE(glIsTexture(*std::max_element(std::begin(names), std::end(names)) + 1));
-  CreateSaver(smBlank, w);
+  w.SwitchMode(smBlank);
   ASSERT_TRUE(w.MakeCurrent());
   for (unsigned int n : names) EXPECT_FALSE(glIsTexture(n));
 }
@@ -195,7 +195,7 @@ TEST_F(LabyrinthTest, MissingPicturesLeaveEmptyTexturesAndAMessage) {
   graphics.Write("Maze/AqFish.jpg", "GIF89a");
   TScriptedAnswers answers;
   TTestWindow w(64, 48);
-  CreateSaver(smLabirinth, w);
+  w.SwitchMode(smLabirinth);
   HideOverlay();
   EXPECT_TRUE(Saver(w).Bricks[0]->Empty());
   EXPECT_TRUE(Saver(w).Bricks[1]->Empty());
@@ -210,7 +210,7 @@ TEST_F(LabyrinthTest, MissingPicturesLeaveEmptyTexturesAndAMessage) {
 
 TEST_F(LabyrinthTest, FrameShowsTheMazeAndTheCachedSceneMatchesTheLoop) {
   TTestWindow w(320, 200);
-  CreateSaver(smLabirinth, w);
+  w.SwitchMode(smLabirinth);
   HideOverlay();
   TLabirinthSaver& s = Saver(w);
   for (double t : {0.0, 2.5, 7.0, 13.0}) {
@@ -274,7 +274,7 @@ TEST_F(LabyrinthTest, FrameShowsTheMazeAndTheCachedSceneMatchesTheLoop) {
 
 TEST_F(LabyrinthTest, WithoutDepthTestOrCloseAboveTheWallsTheCellsAreDrawnBlockByBlock) {
   TTestWindow w(160, 100);
-  CreateSaver(smLabirinth, w);
+  w.SwitchMode(smLabirinth);
   HideOverlay();
   TLabirinthSaver& s = Saver(w);
   struct Case {

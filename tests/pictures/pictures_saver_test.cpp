@@ -16,11 +16,11 @@
 #include "bitmap/codec.h"
 #include "core/programtime.h"
 #include "core/random.h"
+#include "host/mainwindow.h"
 #include "platform/platform.h"
-#include "saverwindow/runmode.h"
 #include "savers/displayoptions.h"
-#include "savers/mainwindow.h"
 #include "savers/pictures.h"
+#include "saverwindow/runmode.h"
 #include "shell/render.h"
 #include "tests/pictures/pictures_test.h"
 
@@ -78,7 +78,7 @@ struct PicturesSaverTest : PicturesFixture {
   TPicturesSaver& Start(int W = 200, int H = 160) {
     window = std::make_unique<TfMain>(0);
     window->resize(0, 0, W, H);
-    CreateSaver(smPictures, *window);
+    window->SwitchMode(smPictures);
     return static_cast<TPicturesSaver&>(*window->Saver);
   }
   TFrame Frame() {

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "core/programtime.h"
+#include "host/mainwindow.h"
 #include "options/inifile.h"
 #include "platform/platform.h"
 #include "runmode_x11.h"
+#include "savers/displayoptions.h"
+#include "savers/savers.h"
 #include "saverwindow/app.h"
 #include "saverwindow/runmode.h"
-#include "savers/displayoptions.h"
-#include "savers/mainwindow.h"
-#include "savers/savers.h"
 #include "testsupport.h"
 
 #include <FL/Fl.H>
@@ -77,7 +77,7 @@ class RunModeWindowX11 : public ::testing::Test {
 
 TEST_F(RunModeWindowX11, MonitorsOffWithoutDPMSShowBlackUntilAButtonPress) {
   TfMain& w = *W;
-  CreateSaver(smClock, w);
+  w.SwitchMode(smClock);
   DisplayParams[doShutdownMonitorTime].Num = 1000;
   DisplayParams[doShutdownMonitorOnMouseMove].Num = -1;
   w.DTimerTimer();
@@ -110,7 +110,7 @@ TEST_F(RunModeWindowX11, MonitorsOffWithoutDPMSShowBlackUntilAButtonPress) {
 
 TEST_F(RunModeWindowX11, ACameraKeyTappedBetweenTicksMovesTheCameraOnce) {
   TfMain& w = *W;
-  CreateSaver(smClock, w);
+  w.SwitchMode(smClock);
   DisplayParams[doAnimate].Num = 0;
   w.Saver->UserAngleXZ = 0;
   w.Saver->UserX = w.Saver->UserZ = 0;

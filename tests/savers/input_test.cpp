@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "core/programtime.h"
+#include "host/mainwindow.h"
 #include "options/inifile.h"
 #include "platform/platform.h"
-#include "saverwindow/runmode.h"
 #include "savers/displayoptions.h"
-#include "savers/mainwindow.h"
 #include "savers/savers.h"
+#include "saverwindow/runmode.h"
 #include "testsupport.h"
 
 TEST(EndOnInput, PointerJitterIsNotAMove) {
@@ -110,7 +110,7 @@ TEST_F(RunModeInput, SecondPressOfADoubleClickIsAPressFirst) {
 
 TEST_F(RunModeInput, KeysThatComeAsShortcutsAreTheWindowsKeys) {
   TInputMain w(0);
-  CreateSaver(smClock, w);
+  w.SwitchMode(smClock);
   DisplayParams[doShutdownMonitorOnMouseMove].Num = 0;
   DisplayParams[doAnimate].Num = 0;
   // Monitors off without DPMS show black; a move lets them come on, as the system would.

@@ -9,15 +9,15 @@
 
 #include "core/exceptions.h"
 #include "core/programtime.h"
+#include "host/mainwindow.h"
 #include "options/inifile.h"
 #include "options/paths.h"
 #include "platform/glyphfont.h"
 #include "platform/platform.h"
-#include "saverwindow/runmode.h"
 #include "savers/displayoptions.h"
-#include "savers/mainwindow.h"
 #include "savers/pictures.h"
 #include "savers/savers.h"
+#include "saverwindow/runmode.h"
 #include "testsupport.h"
 
 namespace {
@@ -142,7 +142,7 @@ TEST_F(RuntimeTest, SaverErrorsRestoreTheStacksAndAreLoggedOnce) {
 TEST_F(RuntimeTest, OverlayLinesFollowTheOptions) {
   TTestMain w(0);
   w.resize(0, 0, 800, 600);
-  CreateSaver(smClock, w);
+  w.SwitchMode(smClock);
   auto texts = [&] {
     std::vector<std::string> t;
     for (auto& l : w.Saver->InfoLines()) t.push_back(l.Text.substr(0, l.Text.find(':') + 1));
@@ -172,12 +172,12 @@ TEST_F(RuntimeTest, OverlayLinesFollowTheOptions) {
 
 TEST_F(RuntimeTest, NextAndPreviousWrapAround) {
   TTestMain w(0);
-  CreateSaver(smClock, w);
+  w.SwitchMode(smClock);
   w.PreviousNext(1);
   EXPECT_EQ(w.SaverMode, smBlank);
   w.PreviousNext(-1);
   EXPECT_EQ(w.SaverMode, smClock);
-  EXPECT_THROW(CreateSaver(TSaverMode(14), w), Exception);
+  EXPECT_THROW(w.SwitchMode(TSaverMode(14)), Exception);
   EXPECT_EQ(w.Saver, nullptr);
 }
 
@@ -213,7 +213,7 @@ TEST_F(RuntimeTest, CursorHidesAfterThreeSecondsAndMonitorsGoOff) {
 TEST_F(RuntimeTest, ClosingOneWindowClosesAllAndSavesTheirSections) {
   {
     TTestMain a(0), b(1);
-    CreateSaver(smClock, b);
+    b.SwitchMode(smClock);
     EXPECT_EQ(b.Name(), "fMain_1");
     EXPECT_TRUE(b.CloseWindow());
     EXPECT_TRUE(a.Closing);
@@ -227,7 +227,7 @@ TEST_F(RuntimeTest, ClosingOneWindowClosesAllAndSavesTheirSections) {
 TEST_F(RuntimeTest, ConfigurationModeNeverAnimates) {
   RunMode = rmConfiguration;
   TTestMain w(0);
-  CreateSaver(smBlank, w);
+  w.SwitchMode(smBlank);
   DisplayParams[doShutdownMonitorTime].Num = 1;
   tick += 100000;
   w.DTimerTimer();
@@ -244,7 +244,7 @@ TEST_F(RuntimeTest, ClockHandsAtHalfPastTwelve) {
   TTestMain w(0);
   w.resize(0, 0, 200, 200);
   for (auto o : {doViewFPS, doViewDateAndTime, doViewRunTime}) DisplayParams[o].Num = 0;
-  CreateSaver(smClock, w);
+  w.SwitchMode(smClock);
   w.Saver->SetCamera();
   w.Saver->UserX = 0, w.Saver->UserY = 0, w.Saver->UserZ = 15;
   w.Saver->LookTo(0, 0, 0);
@@ -279,7 +279,7 @@ TEST_F(RuntimeTest, AShorterOverlayLineLeavesNothingOfALongerOneInAnySaver) {
     SCOPED_TRACE(SaverModeNames[m]);
     TTestMain w(0);
     w.resize(0, 0, 400, 240);
-    CreateSaver(TSaverMode(m), w);
+    w.SwitchMode(TSaverMode(m));
     auto* pictures = dynamic_cast<TPicturesSaver*>(w.Saver.get());
     auto show = [&](const std::string& Text, std::vector<uint8_t>& Px) {
       w.Saver->Info = Text;

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "savers/mainwindow.h"
+#include "host/mainwindow.h"
 #include "testsupport.h"
 // Xlib last: its macros clash with names in the program's headers.
 #include <X11/Xlib.h>

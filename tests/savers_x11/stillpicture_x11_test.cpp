@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "core/programtime.h"
+#include "host/mainwindow.h"
 #include "options/inifile.h"
+#include "savers/displayoptions.h"
+#include "savers/savers.h"
 #include "saverwindow/app.h"
 #include "saverwindow/runmode.h"
-#include "savers/displayoptions.h"
-#include "savers/mainwindow.h"
-#include "savers/savers.h"
 #include "testsupport.h"
 
 #include <FL/Fl.H>
@@ -106,7 +106,7 @@ class StillPictureX11 : public ::testing::Test {
 
 TEST_F(StillPictureX11, BlankPaintsOnlyWhenItsFrameChanges) {
   TCountingMain& w = *W;
-  CreateSaver(smBlank, w);
+  w.SwitchMode(smBlank);
   Show(160, 120);
   ASSERT_GT(w.Paints, 0);
 
@@ -123,7 +123,7 @@ TEST_F(StillPictureX11, BlankPaintsOnlyWhenItsFrameChanges) {
       {"a second later the run time reads differently", [&tick] { tick += 1000; }, 1, 1},
       {"the overlay off again: one paint clears it", [] { DisplayParams[doViewRunTime].Num = 0; }, 3, 1},
       {"invalidated (uncovered, resized): painted once more", [&w] { w.Invalidate(); }, 3, 1},
-      {"the Clock moves: every tick paints", [&w] { CreateSaver(smClock, w); }, 3, 3},
+      {"the Clock moves: every tick paints", [&w] { w.SwitchMode(smClock); }, 3, 3},
   };
   for (const Step& s : steps) {
     s.before();
@@ -142,7 +142,7 @@ TEST_F(StillPictureX11, ChangedOverlayLinesRepaintAloneAndMatchAWholeFrame) {
   TCountingMain& w = *W;
   uint32_t& tick = Tick;
   DisplayParams[doViewRunTime].Num = 1;
-  CreateSaver(smBlank, w);
+  w.SwitchMode(smBlank);
   w.Saver->Info = "one";
   Show(420, 240);
   w.DTimerTimer();
@@ -177,7 +177,7 @@ TEST_F(StillPictureX11, ChangedOverlayLinesRepaintAloneAndMatchAWholeFrame) {
                                 << " pixels differ from the whole frame";
   }
   // A moving picture is painted whole on every tick.
-  CreateSaver(smClock, w);
+  w.SwitchMode(smClock);
   const int partial = w.PartialPaints();
   for (int t = 0; t < 3; ++t) {
     tick += 1000;

@@ -193,7 +193,7 @@ TEST_F(PlanetsTest, SphereDetailByDistanceOverRadius) {
 
 TEST_F(PlanetsTest, RingsOnJupiterSaturnAndUranOnly) {
   TTestWindow w(200, 200);
-  CreateSaver(smPlanets, w);
+  w.SwitchMode(smPlanets);
   HideOverlay();
   auto& s = static_cast<TPlanetsSaver&>(*w.Saver);
   for (int body : {4, 5, 6, 7, 8}) {
@@ -227,7 +227,7 @@ TEST_F(PlanetsTest, RingsOnJupiterSaturnAndUranOnly) {
 
 TEST_F(PlanetsTest, FrameShowsTheSunAmongStars) {
   TTestWindow w(320, 240);
-  CreateSaver(smPlanets, w);
+  w.SwitchMode(smPlanets);
   HideOverlay();
   for (int frame = 0; frame < 5; ++frame) w.Tick(PerformanceFrequency() / 25);
   std::vector<uint8_t> px = w.Frame();
@@ -246,7 +246,7 @@ TEST_F(PlanetsTest, FrameShowsTheSunAmongStars) {
 
 TEST_F(PlanetsTest, PicturesLoadOncePerProcessAndUploadPerInstance) {
   TTestWindow w(64, 64);
-  CreateSaver(smPlanets, w);
+  w.SwitchMode(smPlanets);
   HideOverlay();
   TDBitmap* pictures[PlanetCount];
   for (int i = 0; i < PlanetCount; ++i) {
@@ -261,7 +261,7 @@ TEST_F(PlanetsTest, PicturesLoadOncePerProcessAndUploadPerInstance) {
   // Throw the planet textures away; the next instance must upload them again.
   ASSERT_TRUE(w.MakeCurrent());
   glDeleteTextures(PlanetCount - 1, names + 1);
-  CreateSaver(smPlanets, w);
+  w.SwitchMode(smPlanets);
   EXPECT_FALSE(static_cast<TPlanetsSaver&>(*w.Saver).LocalTexturesInitialized);
   for (int i = 0; i < PlanetCount; ++i) EXPECT_EQ(PlanetBitmaps[i].get(), pictures[i]);
   w.Frame();
@@ -282,7 +282,7 @@ TEST_F(PlanetsTest, MissingOrBrokenPicturesLeaveEmptyTexturesAndAMessage) {
   TScriptedAnswers answers;  // no retry
   TCaptureLog log;
   TTestWindow w(64, 64);
-  CreateSaver(smPlanets, w);
+  w.SwitchMode(smPlanets);
   HideOverlay();
   for (int i = 0; i < PlanetCount; ++i) {
     EXPECT_TRUE(PlanetBitmaps[i]->Empty()) << PlanetNames[i];
@@ -321,7 +321,7 @@ TEST_F(PlanetsTest, SunLightsThePlanetsWhenLightsAreOn) {
   // The planets are lit from the sun when the Lights display option is on (the sun itself
   // always shows its surface at full brightness); with it off they show their full texture.
   TTestWindow w(200, 200);
-  CreateSaver(smPlanets, w);
+  w.SwitchMode(smPlanets);
   HideOverlay();
   auto& s = static_cast<TPlanetsSaver&>(*w.Saver);
   const int mars = 4;

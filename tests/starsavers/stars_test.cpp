@@ -120,7 +120,7 @@ TEST_F(StarsTest, EveryStarStaysInItsBoxForAMillionSteps) {
 
 TEST_F(StarsTest, OneStarOnPixelsBySizeAndGrey) {
   TTestWindow w(160, 100);
-  CreateSaver(smStars, w);
+  w.SwitchMode(smStars);
   auto& s = static_cast<TStarsSaver&>(*w.Saver);
   HideOverlay();
   struct Case {
@@ -145,7 +145,7 @@ TEST_F(StarsTest, OneStarOnPixelsBySizeAndGrey) {
 
 TEST_F(StarsTest, FrameIsMostlyBlackWithGreyAndWhitePoints) {
   TTestWindow w(320, 200);
-  CreateSaver(smStars, w);
+  w.SwitchMode(smStars);
   HideOverlay();
   for (int frame = 0; frame < 3; ++frame) w.Tick(PerformanceFrequency() / 25);
   std::vector<uint8_t> px = w.Frame();

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "core/random.h"
+#include "host/mainwindow.h"
 #include "options/inifile.h"
 #include "options/paths.h"
 #include "platform/platform.h"
-#include "saverwindow/runmode.h"
 #include "savers/displayoptions.h"
-#include "savers/mainwindow.h"
+#include "saverwindow/runmode.h"
 #include "services/messages.h"
 #include "testsupport.h"
 

@@ -9,6 +9,7 @@
 #include "saverwindow/form.h"
 #include "saverwindow/menu.h"
 #include "saverwindow/timer.h"
+#include "savers/desktop.h"
 #include "savers/saver.h"
 #include "savers/savermode.h"
 
@@ -16,7 +17,7 @@
 // "--saver"), so that no other saver is made first; SaverModeCount for none.
 extern TSaverMode RequestedStartupSaver;
 
-class TfMain : public TDForm {
+class TfMain : public TDForm, public TSaverForm {
  public:
   // Index 0 is the application's main window "fMain"; others are "fMain_1", "fMain_2", ….
   // Monitor places a window that has no stored position on that monitor (one window per
@@ -34,6 +35,7 @@ class TfMain : public TDForm {
   TSaverMode SaverMode = smBlank;
   TDBitmap* BmpD = nullptr;
 
+  // The background the mode's saver prefers (SwitchMode sets it before the saver is made).
   void UpdateBackground(TSaverMode Mode);
   void RWMainOptions(bool Save);
   void DisplayOptionChanged(int OptionIndex);
@@ -42,6 +44,10 @@ class TfMain : public TDForm {
   // Asks to close (Escape, the window's close button, a suspend notice); false when it stays.
   bool FormCloseQuery();
   bool CloseWindow();
+  // Replaces the saver: frees the old one, sets the background, has the factory construct the
+  // new one, fills its view of the window, then Initialize and SetCamera. A mode outside 0..13
+  // raises "Invalid screen saver mode." and leaves the window without a saver; a mode not part of
+  // this build is logged, and the current saver (else Blank) stays.
   void SwitchMode(TSaverMode Mode);
   void PreviousNext(int Direction);
   void Restart();
@@ -62,6 +68,12 @@ class TfMain : public TDForm {
   // The parts of the window that the last paint of a bitmap-drawn saver changed (top left
   // origin, exclusive ends; none when nothing did); false when the whole frame is new.
   bool ChangedFrameAreas(std::vector<TRect>& Areas);
+  // What the saver sees of the window, filled before each Initialize, Step, Draw and DoubleClick.
+  void UpdateSaverView();
+  // The saver's requests to the window's OpenGL context.
+  void ResizeScene() override { TDForm::ResizeScene(); }
+  uint32_t FontBase() const override { return TDForm::FontBase(); }
+  bool MakeCurrent() override { return TDForm::MakeCurrent(); }
 
  protected:
   void FormPaint() override;
@@ -112,17 +124,6 @@ extern uint32_t CursorShownAt;
 extern uint32_t LastActivity;
 extern TRect ClientScreenRect;
 extern TfMain* SaverWindows[8];
-// The desktop copied before the saver windows open in run mode, and where it came from.
-extern std::unique_ptr<TDBitmap> DesktopBitmap;
-extern TRect DesktopRect;
-// Copies the screen into DesktopBitmap and DesktopRect; false (and nothing changed) without one.
-// Takes the early copy instead when one was started.
-bool CaptureDesktopBitmap();
-// The same copy started on a thread of its own while the program waits at start, before any
-// window of it is shown; Finish waits for it. Nothing else may use the X connection between
-// the two calls.
-void StartEarlyDesktopCapture();
-void FinishEarlyDesktopCapture();
 // The major version of the system as the password rules see it (6: the desktop asks itself).
 inline constexpr int SystemMajorVersion = 6;
 // Tick count when the program started (the overlay's run time).

@@ -1,12 +1,11 @@
 // The saver window: creation order, timer tick, input, cursor, monitor switch-off, menu, closing.
-#include "savers/mainwindow.h"
+#include "host/mainwindow.h"
 
 #include <FL/Fl.H>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <thread>
 
 #include "core/exceptions.h"
 #include "core/programtime.h"
@@ -15,9 +14,9 @@
 #include "platform/platform.h"
 #include "saverwindow/app.h"
 #include "saverwindow/ini_widgets.h"
+#include "saverwindow/optionsdlg.h"
 #include "saverwindow/runmode.h"
 #include "savers/displayoptions.h"
-#include "savers/pictures.h"
 #include "services/messages.h"
 #include "services/translate.h"
 
@@ -28,8 +27,6 @@ uint32_t CursorShownAt = 0;
 uint32_t LastActivity = 0;
 TRect ClientScreenRect;
 TfMain* SaverWindows[8] = {};
-std::unique_ptr<TDBitmap> DesktopBitmap;
-TRect DesktopRect;
 uint32_t ProgramStartTick = GetTickCount();
 TSaverMode RequestedStartupSaver = TSaverMode(SaverModeCount);
 
@@ -64,51 +61,6 @@ bool TPointerAnchor::MovedAway(int PointerX, int PointerY) {
 
 bool SaverEndsOnInput() { return EndOnInput && RunMode == rmExecuteSaver; }
 void SetDisplayOptionsDialog(std::function<void(TfMain&)> Show) { optionsDialog = std::move(Show); }
-
-namespace {
-// The screen copied into a new bitmap; null when there is no display or the copy failed.
-std::unique_ptr<TDBitmap> CaptureScreenBitmap(TRect& Rect) {
-  auto bmp = std::make_unique<TDBitmap>();
-  // 0x00RRGGBB words are B, G, R, 0 bytes: the bitmap's own order, so the rows go straight in.
-  auto size = [&bmp](int Width, int Height) {
-    bmp->SetSize(Width, Height, clNone);
-    return bmp->Width() == Width && bmp->Height() == Height;
-  };
-  auto row = [&bmp](int Y) { return reinterpret_cast<uint32_t*>(bmp->GetPixelAddr(0, Y)); };
-  if (!HasDisplay() || !CaptureScreen(Rect, size, row) || Rect.Width() <= 0 || Rect.Height() <= 0) return nullptr;
-  return bmp;
-}
-
-// A copy taken ahead, while the program waits at start.
-std::thread earlyCapture;
-std::unique_ptr<TDBitmap> earlyBitmap;
-TRect earlyRect;
-}  // namespace
-
-void StartEarlyDesktopCapture() {
-  if (earlyCapture.joinable() || earlyBitmap) return;
-  earlyCapture = std::thread([] { earlyBitmap = CaptureScreenBitmap(earlyRect); });
-}
-
-void FinishEarlyDesktopCapture() {
-  if (earlyCapture.joinable()) earlyCapture.join();
-}
-
-bool CaptureDesktopBitmap() {
-  FinishEarlyDesktopCapture();
-  TRect r;
-  std::unique_ptr<TDBitmap> bmp;
-  if (earlyBitmap) {
-    bmp = std::move(earlyBitmap);
-    r = earlyRect;
-  } else {
-    bmp = CaptureScreenBitmap(r);
-  }
-  if (!bmp) return false;
-  DesktopBitmap = std::move(bmp);
-  DesktopRect = r;
-  return true;
-}
 
 namespace {
 void SetMonitorBlack(bool Black) {
@@ -173,6 +125,11 @@ TfMain::TfMain(int Index, int Monitor) : TDForm(616, 462, WindowName(Index), "Pl
   DTimer.SetEventStep(esFrequency);
   DTimer.OnTimer = [this](TDTimer&) { DTimerTimer(); };
   callback([](Fl_Widget* w, void*) { static_cast<TfMain*>(w)->CloseWindow(); });
+  // A saver's own options (the Pictures saver's) open in the options dialog, over the windows.
+  SetSaverOptionsDialog([](const std::string& Caption, const TOption* Options, int32_t Count, TParam* Params,
+                           std::function<void(int32_t)> OnChanged) {
+    return ShowOptions(Caption, Options, Count, Params, std::move(OnChanged));
+  });
   BuildMenu();
   FormCreate();
 }
@@ -184,10 +141,9 @@ TfMain::~TfMain() {
   DesktopBitmap.reset();
   desktopConverted = false;
   windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
-  // The picture list is shared by the windows: the last one frees it (the Pictures savers have
-  // saved it already).
+  // What the savers share between the windows goes with the last one.
   if (windows.empty()) {
-    FreePicturesFileList();
+    ReleaseSaversShared();
     MonitorBlack = false;  // nothing is left to show black
   }
   for (auto& w : SaverWindows)
@@ -228,7 +184,8 @@ void TfMain::BuildMenu() {
 }
 
 void TfMain::UpdateBackground(TSaverMode Mode) {
-  if (Mode == smFader || Mode == smCurves)
+  const TSaverRegistration* r = SaverRegistration(Mode);
+  if (r && r->Background == sbBitmap)
     SetBackground(On(doDisableOpenGLForFaderAndCurves) ? baUser : baOpenGLBitmap);
   else
     SetBackground(baOpenGL);
@@ -290,7 +247,32 @@ void TfMain::SwitchMode(TSaverMode Mode) {
     if (Saver) return;
     Mode = smBlank;
   }
-  CreateSaver(Mode, *this);
+  Saver.reset();
+  if (Mode < SaverModeCount) UpdateBackground(Mode);
+  Saver = CreateSaver(Mode);
+  Saver->FParentForm = this;
+  SaverMode = Mode;
+  UpdateSaverView();
+  Saver->Initialize();
+  Saver->SetCamera();
+  // The new saver's first picture shows at the next paint, also where no tick repaints
+  // (configuration mode).
+  RepaintWhole();
+}
+
+void TfMain::UpdateSaverView() {
+  TSaverView& v = FView;
+  v.ClientWidth = ClientWidth();
+  v.ClientHeight = ClientHeight();
+  v.Background = Background();
+  v.BackBitmap = &BackBitmap();
+  v.BackBitmapVersion = BackBitmapVersion();
+  v.ClientScreenRect = ClientScreenRect;
+  v.Timer = &DTimer;
+  v.LastActivity = LastActivity;
+  v.ProgramStartTick = ProgramStartTick;
+  const TSaverRegistration* r = SaverRegistration(SaverMode);
+  v.BoxedOverlay = r && r->BoxedOverlay;
 }
 
 void TfMain::PreviousNext(int Direction) {
@@ -301,11 +283,12 @@ void TfMain::PreviousNext(int Direction) {
     if (m > SaverModeCount - 1) m = 0;
     if (SaverAvailable(TSaverMode(m))) break;
   }
-  CreateSaver(TSaverMode(m), *this);
+  SwitchMode(TSaverMode(m));
 }
 
 void TfMain::Restart() {
   if (!Saver) return;
+  UpdateSaverView();
   Saver->Initialize();
   Saver->SetCamera();
   RepaintWhole();
@@ -336,7 +319,10 @@ void TfMain::DisplayOptionChanged(int OptionIndex) {
 
 void TfMain::ButtonPress(int Button, int X, int Y, bool DoubleClick) {
   MouseDown(Button, X, Y);
-  if (DoubleClick && Button == FL_LEFT_MOUSE && Saver) Saver->DoubleClick();
+  if (DoubleClick && Button == FL_LEFT_MOUSE && Saver) {
+    UpdateSaverView();
+    Saver->DoubleClick();
+  }
 }
 
 bool TfMain::IsActiveForm() const {
@@ -373,6 +359,7 @@ void TfMain::DTimerTimer() {
     std::fill(std::begin(FKeysSeen), std::end(FKeysSeen), false);
   }
   if (Saver) {
+    UpdateSaverView();
     double a = Saver->UserAngleXZ, k = 4 * e;
     Saver->UserX += float((std::cos(a) * f - std::sin(a) * s) * k);
     Saver->UserZ += float((std::cos(a) * s + std::sin(a) * f) * k);
@@ -428,6 +415,7 @@ void TfMain::FormPaint() {
   if (!Saver) return;
   static std::string lastError;
   try {
+    UpdateSaverView();
     Saver->DrawAll();
     FPainted = true;
   } catch (const std::exception& e) {
@@ -441,7 +429,8 @@ void TfMain::FormPaint() {
 
 void TfMain::FormResize() {
   UpdateClientScreenRect();
-  if (Background() == baOpenGLBitmap && SaverMode == smCurves && Saver) CreateSaver(smCurves, *this);
+  const TSaverRegistration* r = SaverRegistration(SaverMode);
+  if (Background() == baOpenGLBitmap && r && r->RebuildOnBitmapResize && Saver) SwitchMode(SaverMode);
 }
 
 void TfMain::MouseDown(int Button, int X, int Y) {
