@@ -133,6 +133,32 @@ void THeadlessGL::ReadWindowPixels(std::vector<uint32_t>& Pixels, bool TurnOver)
   ReadFrameWindowPixels(FWidth, FHeight, Pixels, TurnOver);
 }
 
+#ifndef GL_PACK_INVERT_MESA
+#define GL_PACK_INVERT_MESA 0x8758
+#endif
+
+bool THeadlessGL::CanReadTopDown() const {
+  // The same driver for every context of the process: asked once.
+  static const bool invert = [] {
+    const char* e = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!e) return false;
+    const std::string all = std::string(" ") + e + " ";
+    return all.find(" GL_MESA_pack_invert ") != std::string::npos;
+  }();
+  return FValid && invert;
+}
+
+bool THeadlessGL::ReadWindowPixelsInto(uint32_t* Rows, ptrdiff_t Stride) const {
+  if (!Rows || Stride < ptrdiff_t(FWidth) * 4 || Stride % 4 != 0 || !CanReadTopDown()) return false;
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ROW_LENGTH, GLint(Stride / 4));
+  glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
+  glReadPixels(0, 0, FWidth, FHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, Rows);
+  glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  return true;
+}
+
 void ReadFrameRGBA(int W, int H, std::vector<uint8_t>& RGBA) {
   const size_t row = size_t(std::max(W, 0)) * 4;
   RGBA.resize(row * size_t(std::max(H, 0)));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <cstddef>
 #include <vector>
 
 class THeadlessGL {
@@ -25,6 +26,13 @@ class THeadlessGL {
   void ReadPixels(std::vector<uint8_t>& RGBA) const;
   // Reads the frame as rows of true-colour window pixels (see ReadFrameWindowPixels).
   void ReadWindowPixels(std::vector<uint32_t>& Pixels, bool TurnOver = true) const;
+  // Whether the driver writes rows top-down as it reads them (GL_MESA_pack_invert); the context
+  // must be current.
+  bool CanReadTopDown() const;
+  // Reads the frame as true-colour window pixels straight into Rows, top-down, Stride bytes apart
+  // (at least Width words, a whole number of words), the fourth byte as drawn; false, with
+  // nothing read, where CanReadTopDown is false.
+  bool ReadWindowPixelsInto(uint32_t* Rows, ptrdiff_t Stride) const;
 
   static constexpr int MaxSize = 4096;
 

@@ -113,6 +113,10 @@ bool GetWindowRect(TWindowHandle Window, TRect& Rect);
 // last sent to another window.
 bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, const uint32_t* Pixels, int Stride,
                      bool Shared = false, const std::vector<TRect>* Parts = nullptr);
+// The shared-memory picture PutWindowPixels keeps, fitted to the window and Width × Height, for a
+// caller that makes the next picture straight in it (rows top-down, Stride bytes apart): putting
+// it then copies nothing. nullptr where the server cannot share memory with the program.
+uint32_t* SharedWindowPicture(TWindowHandle Window, int Width, int Height, int& Stride);
 // The root window of the default screen (0 without a display).
 TWindowHandle RootWindowHandle();
 // The index of the monitor that holds the point, numbered as FLTK numbers them (Xinerama's

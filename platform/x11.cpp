@@ -304,8 +304,18 @@ bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, 
     // A picture the window has not had in full yet goes whole.
     if (sharedPicture.Target != Window) sendWhole();
     if (parts.empty()) return true;
+    // A picture made in the shared one itself is not copied; only the fourth byte may need setting.
+    const bool inPlace = reinterpret_cast<const char*>(Pixels) == img->data && Stride == img->bytes_per_line;
     for (const TRect& r : parts)
-      for (int y = r.Top; y < r.Bottom; ++y) copyRow(img->data + ptrdiff_t(y) * img->bytes_per_line, y, r);
+      for (int y = r.Top; y < r.Bottom; ++y) {
+        char* row = img->data + ptrdiff_t(y) * img->bytes_per_line;
+        if (!inPlace) {
+          copyRow(row, y, r);
+        } else if (opaque) {
+          auto* p = reinterpret_cast<uint32_t*>(row) + r.Left;
+          for (int x = 0; x < r.Width(); ++x) p[x] |= 0xFF000000u;
+        }
+      }
     // Trapped waits for the server: the picture is free for the next frame afterwards.
     const bool sent = Trapped([&] {
       GC gc = XCreateGC(d, Window, 0, nullptr);
@@ -340,6 +350,18 @@ bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, 
     XDestroyImage(img);
     XFlush(d);
   });
+}
+
+uint32_t* SharedWindowPicture(TWindowHandle Window, int Width, int Height, int& Stride) {
+  Display* d = Dpy();
+  if (!d || !Window || Width <= 0 || Height <= 0) return nullptr;
+  XWindowAttributes a;
+  bool got = false;
+  if (!Trapped([&] { got = XGetWindowAttributes(d, Window, &a) != 0; }) || !got) return nullptr;
+  if (a.depth < 24 || a.visual->c_class != TrueColor || !sharedPicture.Fit(d, a.visual, a.depth, Width, Height))
+    return nullptr;
+  Stride = sharedPicture.Image->bytes_per_line;
+  return reinterpret_cast<uint32_t*>(sharedPicture.Image->data);
 }
 
 bool KeepWindowAbove(TWindowHandle Window) {

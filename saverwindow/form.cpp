@@ -435,6 +435,15 @@ bool TDForm::PaintWindowRows(std::vector<uint32_t>& Pixels, const uint32_t*& Top
   return true;
 }
 
+bool TDForm::PaintWindowInto(uint32_t* Rows, ptrdiff_t Stride) {
+  if (!IsOpenGLBackground(FBackground) || FGLView || ClientWidth() <= 0 || ClientHeight() <= 0 || !MakeCurrent() ||
+      !FHeadless || !FHeadless->CanReadTopDown())
+    return false;
+  ResizeScene();
+  Paint();
+  return FHeadless->ReadWindowPixelsInto(Rows, Stride);
+}
+
 bool TDForm::RowsOf(const std::vector<uint32_t>& Pixels, int Width, const uint32_t*& Top, ptrdiff_t& Stride) {
   if (Pixels.empty()) return false;
   Top = Pixels.data();

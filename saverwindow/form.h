@@ -79,6 +79,10 @@ class TDForm : public Fl_Double_Window {
   // own rows (Pixels untouched); an OpenGL frame is read into Pixels as the driver keeps it
   // (bottom-up). The fourth byte of each pixel is not set. False as RenderWindowPixels.
   bool PaintWindowRows(std::vector<uint32_t>& Pixels, const uint32_t*& Top, ptrdiff_t& Stride);
+  // An OpenGL frame drawn off screen, painted and read straight into Rows (top-down, Stride bytes
+  // apart, the fourth byte as drawn): no copy between. False, with nothing painted, where the
+  // frame is not drawn off screen or the driver cannot write rows in that order.
+  bool PaintWindowInto(uint32_t* Rows, ptrdiff_t Stride);
   // Makes the form's OpenGL context current (the window's, or the headless one).
   bool MakeCurrent();
 

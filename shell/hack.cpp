@@ -135,7 +135,16 @@ int RunHack(const THackRequest& Request) {
         const uint32_t* top = nullptr;
         ptrdiff_t stride = 0;
         bool drawn = false;
-        if (shared) {
+        int sharedStride = 0;
+        uint32_t* sharedRows = shared && IsOpenGLBackground(window.Background())
+                                   ? SharedWindowPicture(target, window.w(), window.h(), sharedStride)
+                                   : nullptr;
+        if (sharedRows && window.PaintWindowInto(sharedRows, sharedStride)) {
+          // Read by the driver straight into the shared picture.
+          drawn = true;
+          top = sharedRows;
+          stride = sharedStride;
+        } else if (shared) {
           drawn = window.PaintWindowRows(pixels, top, stride);
         } else if ((drawn = window.RenderWindowPixels(pixels))) {
           top = pixels.data();

@@ -118,6 +118,23 @@ TEST(WindowPixelsX11, SentAndSharedPicturesLandPixelForPixel) {
       EXPECT_EQ(wrong, 0) << p.What;
     }
   }
+  // A picture made in the shared picture itself goes without a copy and lands as it is.
+  {
+    int stride = 0;
+    uint32_t* rows = SharedWindowPicture(w, 90, 60, stride);
+    ASSERT_NE(rows, nullptr) << "the local server shares memory";
+    ASSERT_GE(stride, 90 * 4);
+    std::vector<uint32_t> want;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 90; ++x) {
+        const uint32_t v = uint32_t(x * 2) << 16 | uint32_t(y * 4) << 8 | uint32_t((x + y) & 0xFF);
+        reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(rows) + ptrdiff_t(y) * stride)[x] = v;
+        want.push_back(v);
+      }
+    ASSERT_TRUE(PutWindowPixels(w, 0, 0, 90, 60, rows, stride, true));
+    XSync(d, False);
+    EXPECT_EQ(Read(d, w, 90, 60), want);
+  }
   XDestroyWindow(d, w);
   XCloseDisplay(d);
 }
