@@ -63,6 +63,9 @@ void KeepFrameSizedMemory();
 // milliseconds longer than the frame itself. Call it from the thread that will allocate the
 // frames, while that thread would otherwise wait.
 void PrepareFrameMemory(size_t Bytes);
+// Gives the heap's free pages back to the system (what PrepareFrameMemory touched and the frames
+// did not take in the end), so that the resident size is what is really in use.
+void ReleaseUnusedFrameMemory();
 double NowLocalDateTime();                     // local time, days since 30 December 1899
 double NowUTCDateTime();
 

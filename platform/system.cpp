@@ -183,6 +183,8 @@ void KeepFrameSizedMemory() {
 #define MADV_POPULATE_WRITE 23
 #endif
 
+void ReleaseUnusedFrameMemory() { malloc_trim(0); }
+
 void PrepareFrameMemory(size_t Bytes) {
   // Blocks under the mapping threshold come from the heap, and freed together they stay there as
   // its top, below the trimming threshold.

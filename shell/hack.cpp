@@ -115,6 +115,7 @@ int RunHack(const THackRequest& Request) {
     // then a whole frame goes, in case something else drew into the window.
     uint32_t wholeSentAt = 0;
     std::vector<TRect> parts;
+    bool memoryReleased = false;
     constexpr uint32_t WholeFrameEvery = 2000;  // ms
     for (;;) {
       TRect now;
@@ -140,10 +141,16 @@ int RunHack(const THackRequest& Request) {
                                    ? SharedWindowPicture(target, window.w(), window.h(), sharedStride)
                                    : nullptr;
         if (sharedRows && window.PaintWindowInto(sharedRows, sharedStride)) {
-          // Read by the driver straight into the shared picture.
+          // Read by the driver straight into the shared picture: the first frame's own buffer
+          // and what was prepared for the start and not taken are given back once.
           drawn = true;
           top = sharedRows;
           stride = sharedStride;
+          if (!memoryReleased) {
+            memoryReleased = true;
+            std::vector<uint32_t>().swap(pixels);
+            ReleaseUnusedFrameMemory();
+          }
         } else if (shared) {
           drawn = window.PaintWindowRows(pixels, top, stride);
         } else if ((drawn = window.RenderWindowPixels(pixels))) {
