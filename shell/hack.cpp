@@ -101,6 +101,9 @@ int RunHack(const THackRequest& Request) {
     DisplayParams[doShutdownMonitorTime].Num = 0;
     window.SetFullScreen(false);
     if (Request.Speed > 0) {
+      // The daemon's speed is frames per second: the timer counts ticks by frequency for it.
+      DisplayParams[doTimerEvent].Num = esFrequency;
+      window.DisplayOptionChanged(doTimerEvent);
       DisplayParams[doSpeed].Num = Request.Speed;
       window.DisplayOptionChanged(doSpeed);
     }

@@ -2,6 +2,7 @@
 // single-dash forms would otherwise be read as prefixes of the program's own parameters.
 #include "shell/hackargs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -141,4 +142,8 @@ THackRequest ScanHackArguments(const std::vector<std::string>& Args, const std::
     return plain;
   }
   return r;
+}
+
+int32_t FrameRateOfTickInterval(int32_t Milliseconds) {
+  return Milliseconds <= 0 ? 1 : std::max(1, (1000 + Milliseconds / 2) / Milliseconds);
 }

@@ -26,3 +26,6 @@ bool ParseWindowId(const std::string& Text, TWindowHandle& Window);
 // XSCREENSAVER_WINDOW or empty; it makes a hack only when no switch of the program ("/s", …) is
 // given. An explicit window id wins over the variable and over "-root".
 THackRequest ScanHackArguments(const std::vector<std::string>& Args, const std::string& EnvWindow);
+// "--speed" counts frames per second, where the stored Speed option is, by default, the time
+// between ticks in ms: the frame rate of such a tick, the nearest whole number, at least 1.
+int32_t FrameRateOfTickInterval(int32_t Milliseconds);

@@ -17,6 +17,7 @@
 #include "savers/displayoptions.h"
 #include "savers/savermode.h"
 #include "services/messages.h"
+#include "shell/hackargs.h"
 
 namespace {
 constexpr size_t kMaxPreferencesSize = 4 * 1024 * 1024;
@@ -336,7 +337,7 @@ std::string HackConfigurationXml(const std::string& Name) {
   x += "  </select>\n\n";
   x += "  <number id=\"speed\" type=\"slider\" arg=\"--speed %\" _label=\"Frames per second\"\n"
        "          _low-label=\"1\" _high-label=\"100\" low=\"1\" high=\"100\" default=\"" +
-       std::to_string(DisplayOptions[doSpeed].Default) + "\"/>\n\n";
+       std::to_string(FrameRateOfTickInterval(DisplayOptions[doSpeed].Default)) + "\"/>\n\n";
   x += "  <boolean id=\"fps\" _label=\"Show the frame rate\" arg-unset=\"--no-fps\"/>\n";
   x += "  <boolean id=\"datetime\" _label=\"Show the date and time\" arg-unset=\"--no-date-time\"/>\n";
   x += "  <boolean id=\"runtime\" _label=\"Show the run time\" arg-unset=\"--no-run-time\"/>\n\n";

@@ -1,6 +1,6 @@
 // The savers beside XScreenSaver's hacks on one X server of 1920 x 1080 (Xvfb of its own): each
-// pairing runs our program as a hack ("--root --saver <name> --speed 40": a tick every 40 ms,
-// 25 frames a second) and the peer hack
+// pairing runs our program as a hack ("--root --saver <name> --speed 25", 25 frames a second) and
+// the peer hack
 // ("--root --delay 40000", 25 frames a second) in turn, several times, and reports
 //   cpu_ratio   processor of the process plus the X server's, ours over the peer's,
 //   rss_ratio   resident size of the process at the end of the run, ours over the peer's,
@@ -156,7 +156,7 @@ TRun Measure(TServer& X, const std::vector<std::string>& Args) {
 }
 
 std::vector<std::string> Ours(const std::string& Saver, const std::vector<std::string>& Extra = {}) {
-  std::vector<std::string> a{PLURIX_EXE, "--root", "--saver", Saver, "--speed", "40", "--no-fps", "--no-date-time",
+  std::vector<std::string> a{PLURIX_EXE, "--root", "--saver", Saver, "--speed", "25", "--no-fps", "--no-date-time",
                              "--no-run-time"};
   a.insert(a.end(), Extra.begin(), Extra.end());
   return a;

@@ -63,6 +63,11 @@ TEST(HackArgs, FormsOfTheContract) {
   }
   THackRequest r = ScanHackArguments({"--root", "--speed", "25", "--no-fps", "--date-time", "--no-run-time"}, "");
   EXPECT_EQ(r.Speed, 25);
+  // The stored speed, milliseconds between ticks, as the frames per second the dialog shows.
+  const struct {
+    int32_t Ms, Fps;
+  } rates[] = {{40, 25}, {1000, 1}, {333, 3}, {143, 7}, {17, 59}, {1, 1000}, {0, 1}, {-5, 1}};
+  for (const auto& c : rates) EXPECT_EQ(FrameRateOfTickInterval(c.Ms), c.Fps) << c.Ms;
   EXPECT_EQ(r.ViewFPS, 0);
   EXPECT_EQ(r.ViewDateAndTime, 1);
   EXPECT_EQ(r.ViewRunTime, 0);
@@ -179,6 +184,9 @@ TEST(XScreenSaverList, SettingsDescriptionListsEverySaverAndTheOverlay) {
   }
   for (const char* arg : {"--speed %", "--no-fps", "--no-date-time", "--no-run-time"})
     EXPECT_NE(xml.find(arg), std::string::npos) << arg;
+  // The slider counts frames per second: the window's tick of 40 ms is 25 of them.
+  EXPECT_NE(xml.find("_label=\"Frames per second\""), std::string::npos);
+  EXPECT_NE(xml.find("default=\"25\""), std::string::npos);
   EXPECT_NE(xml.find("</screensaver>"), std::string::npos);
 }
 
