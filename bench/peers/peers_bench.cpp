@@ -26,6 +26,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "bench/support/procstat.h"
 // Xlib last: its macros clash with names in other headers.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -40,31 +42,6 @@ constexpr int kW = 1920, kH = 1080;
 double EnvNumber(const char* Name, double Default) {
   const char* v = std::getenv(Name);
   return v && *v ? std::atof(v) : Default;
-}
-
-// utime + stime of a whole process (every thread), in seconds.
-double CpuSeconds(pid_t Pid) {
-  std::ifstream f("/proc/" + std::to_string(Pid) + "/stat");
-  std::string s((std::istreambuf_iterator<char>(f)), {});
-  size_t p = s.rfind(')');
-  if (p == std::string::npos) return 0;
-  std::istringstream in(s.substr(p + 2));
-  std::string field;
-  unsigned long long ut = 0, st = 0;
-  for (int i = 3; i <= 15 && in >> field; ++i) {
-    if (i == 14) ut = std::stoull(field);
-    if (i == 15) st = std::stoull(field);
-  }
-  return double(ut + st) / double(sysconf(_SC_CLK_TCK));
-}
-
-// VmRSS in MB.
-double RssMb(pid_t Pid) {
-  std::ifstream f("/proc/" + std::to_string(Pid) + "/status");
-  std::string line;
-  while (std::getline(f, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-  return 0;
 }
 
 // A private X server and a home with settings for our program (not a first run, no splash, no

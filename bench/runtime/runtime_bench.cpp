@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "bench/support/procstat.h"
 #include "core/programtime.h"
 #include "host/mainwindow.h"
 #include "platform/platform.h"
@@ -143,20 +144,6 @@ void MeasureFirstFrames(benchmark::State& state, TXSession& x, const std::vector
     ++runs;
   }
   if (runs) state.counters["first_frame_ms"] = sum / runs;
-}
-
-double CpuSeconds(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string s((std::istreambuf_iterator<char>(f)), {});
-  size_t p = s.rfind(')');
-  std::istringstream in(s.substr(p + 2));
-  std::string field;
-  unsigned long long ut = 0, st = 0;
-  for (int i = 3; i <= 15 && in >> field; ++i) {
-    if (i == 14) ut = std::stoull(field);
-    if (i == 15) st = std::stoull(field);
-  }
-  return double(ut + st) / double(sysconf(_SC_CLK_TCK));
 }
 }  // namespace
 
