@@ -70,6 +70,73 @@ std::vector<uint32_t> DitheredFade(int64_t Count, int64_t Nm, uint32_t A, uint32
   }
   return table;
 }
+
+// Patterns whose bytes are a part that depends on the column only plus a part that depends on
+// the row only (each part a whole-number quotient of its own): the column parts are tabled once
+// and every row adds its own, which gives the per-pixel formula's bytes exactly.
+struct TSeparable {
+  std::vector<int32_t> Col[3];  // per byte, in visiting order
+};
+struct TRowBase {
+  int64_t P[3];
+};
+
+void SeparableRow(uint32_t* Out, const TSeparable& S, const TRowBase& R, int64_t W) {
+  const int32_t* c0 = S.Col[0].data();
+  const int32_t* c1 = S.Col[1].data();
+  const int32_t* c2 = S.Col[2].data();
+  const int32_t r0 = int32_t(R.P[0]), r1 = int32_t(R.P[1]), r2 = int32_t(R.P[2]);
+  auto clamp = [](int32_t v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
+  for (int64_t j = 0; j < W; j++) Out[j] = clamp(r0 + c0[j]) | clamp(r1 + c1[j]) << 8 | clamp(r2 + c2[j]) << 16;
+}
+
+// gfTriaHorz: 355 - x·256/W - y·256/H, 320 - (Hm - y)·256/H - |2x - Wm|·128/W,
+//             355 - (Wm - x)·256/W - y·256/H;
+// gfTriaVert: 355 - x·256/W - y·256/H, 320 - (Wm - x)·256/W - |y - Hm/2|·256/H,
+//             355 - (Hm - y)·256/H - x·256/W.
+void TriaColumn(TGenFunc Func, int64_t x, int64_t W, int64_t Wm, int64_t (&P)[3]) {
+  if (Func == gfTriaHorz) {
+    P[0] = -(x * 256 / W);
+    P[1] = -(std::abs(2 * x - Wm) * 128 / W);
+    P[2] = -((Wm - x) * 256 / W);
+  } else {
+    P[0] = -(x * 256 / W);
+    P[1] = -((Wm - x) * 256 / W);
+    P[2] = -(x * 256 / W);
+  }
+}
+TRowBase TriaRowBase(TGenFunc Func, int64_t y, int64_t H, int64_t Hm) {
+  if (Func == gfTriaHorz) return {{355 - y * 256 / H, 320 - (Hm - y) * 256 / H, 355 - y * 256 / H}};
+  return {{355 - y * 256 / H, 320 - std::abs(y - Hm / 2) * 256 / H, 355 - (Hm - y) * 256 / H}};
+}
+
+// With a = |2W - 2 - 2x| and b = |2H - 2 - 2y|:
+// gfFadeIOH: a·C1/(2W) + b·C0/(2H); gfFadeIOV: (2W - a)·C3/(2W) + (2H - b)·C2/(2H);
+// gfFade2xx: (a·C1 + (2W - a)·C3)/(2W) + (b·C0 + (2H - b)·C2)/(2H), byte by byte.
+void FadeIOColumn(TGenFunc Func, int64_t x, int64_t W, const uint32_t (&C)[4], int64_t (&P)[3]) {
+  const int64_t a = std::abs(2 * W - 2 - 2 * x);
+  for (int k = 0; k < 3; k++) {
+    if (Func == gfFadeIOH)
+      P[k] = a * Byte(C[1], k) / (2 * W);
+    else if (Func == gfFadeIOV)
+      P[k] = (2 * W - a) * Byte(C[3], k) / (2 * W);
+    else
+      P[k] = (a * Byte(C[1], k) + (2 * W - a) * Byte(C[3], k)) / (2 * W);
+  }
+}
+TRowBase FadeIORowBase(TGenFunc Func, int64_t y, int64_t H, const uint32_t (&C)[4]) {
+  const int64_t b = std::abs(2 * H - 2 - 2 * y);
+  TRowBase r;
+  for (int k = 0; k < 3; k++) {
+    if (Func == gfFadeIOH)
+      r.P[k] = b * Byte(C[0], k) / (2 * H);
+    else if (Func == gfFadeIOV)
+      r.P[k] = (2 * H - b) * Byte(C[2], k) / (2 * H);
+    else
+      r.P[k] = (b * Byte(C[0], k) + (2 * H - b) * Byte(C[2], k)) / (2 * H);
+  }
+  return r;
+}
 }  // namespace
 
 void TDBitmap::GenerateRGB(TGenFunc Func, TColor (&Colors)[4], TEffect Effect,
@@ -127,6 +194,21 @@ void TDBitmap::GenerateRGBEx(int32_t XD1, int32_t YD1, int32_t XD2, int32_t YD2,
     fadeCol.swap(visiting);
   }
 
+  // Patterns that are a column part plus a row part: the column parts in visiting order, once.
+  TSeparable sep;
+  if (Func == gfTriaHorz || Func == gfTriaVert || Func == gfFadeIOH || Func == gfFadeIOV || Func == gfFade2xx) {
+    for (auto& c : sep.Col) c.resize(size_t(W));
+    for (int64_t j = 0; j < W; j++) {
+      const int64_t x = xs[size_t(j)];
+      int64_t p[3];
+      if (Func == gfTriaHorz || Func == gfTriaVert)
+        TriaColumn(Func, x, W, Wm, p);
+      else
+        FadeIOColumn(Func, x, W, C, p);
+      for (int k = 0; k < 3; k++) sep.Col[k][size_t(j)] = int32_t(p[k]);
+    }
+  }
+
   int64_t P[3] = {0, 0, 0};
   if (Func == gfRandomLines) P[0] = P[1] = P[2] = 127;
   // Patterns whose rows are all alike are generated once.
@@ -151,18 +233,8 @@ void TDBitmap::GenerateRGBEx(int32_t XD1, int32_t YD1, int32_t XD2, int32_t YD2,
           }
           break;
         case gfTriaHorz:
-          for (int64_t j = 0; j < W; j++) {
-            int64_t x = xs[size_t(j)];
-            out[j] = Pack(355 - x * 256 / W - y * 256 / H, 320 - (Hm - y) * 256 / H - std::abs(2 * x - Wm) * 128 / W,
-                          355 - (Wm - x) * 256 / W - y * 256 / H);
-          }
-          break;
         case gfTriaVert:
-          for (int64_t j = 0; j < W; j++) {
-            int64_t x = xs[size_t(j)];
-            out[j] = Pack(355 - x * 256 / W - y * 256 / H, 320 - (Wm - x) * 256 / W - std::abs(y - Hm / 2) * 256 / H,
-                          355 - (Hm - y) * 256 / H - x * 256 / W);
-          }
+          SeparableRow(out, sep, TriaRowBase(Func, y, H, Hm), W);
           break;
         case gfLineHorz:
           for (int64_t j = 0; j < W; j++) {
@@ -223,23 +295,9 @@ void TDBitmap::GenerateRGBEx(int32_t XD1, int32_t YD1, int32_t XD2, int32_t YD2,
           break;
         case gfFadeIOH:
         case gfFadeIOV:
-        case gfFade2xx: {
-          int64_t b = std::abs(2 * H - 2 - 2 * y);
-          for (int64_t j = 0; j < W; j++) {
-            int64_t a = std::abs(2 * W - 2 - 2 * int64_t(xs[size_t(j)])), p[3];
-            for (int k = 0; k < 3; k++) {
-              if (Func == gfFadeIOH)
-                p[k] = a * Byte(C[1], k) / (2 * W) + b * Byte(C[0], k) / (2 * H);
-              else if (Func == gfFadeIOV)
-                p[k] = (2 * W - a) * Byte(C[3], k) / (2 * W) + (2 * H - b) * Byte(C[2], k) / (2 * H);
-              else
-                p[k] = (a * Byte(C[1], k) + (2 * W - a) * Byte(C[3], k)) / (2 * W) +
-                       (b * Byte(C[0], k) + (2 * H - b) * Byte(C[2], k)) / (2 * H);
-            }
-            out[j] = Pack(p[0], p[1], p[2]);
-          }
+        case gfFade2xx:
+          SeparableRow(out, sep, FadeIORowBase(Func, y, H, C), W);
           break;
-        }
         case gfNone:
           std::fill(row.begin(), row.end(), C[0] & 0x00FFFFFFu);
           break;

@@ -167,6 +167,48 @@ TEST(Generate, LaidOutOnTheVisiblePartWithPhase) {
   EXPECT_EQ(Px(shifted, 0, 0), Px(small, 19, 9));
 }
 
+// The triangle and in-out fades pixel for pixel against their formulas, on odd and one-pixel
+// sizes and with phases that wrap both ways.
+TEST(Generate, TrianglesAndInOutFadesFollowTheirFormulas) {
+  TColor c[4] = {0x10FF00, 0xF00180, 0x00FFFF, 0x807F01};
+  const struct { int W, H, Phase; } cases[] = {{1, 1, 0}, {2, 3, 0}, {37, 19, 0}, {64, 5, 7}, {9, 40, -3}};
+  auto clamp = [](int64_t v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
+  for (TGenFunc f : {gfTriaHorz, gfTriaVert, gfFadeIOH, gfFadeIOV, gfFade2xx})
+    for (auto [W, H, Phase] : cases) {
+      TDBitmap b;
+      b.SetSize(W, H, clBlack);
+      b.GenerateRGBEx(0, 0, W - 1, H - 1, f, c, ef16, Phase);
+      uint32_t cv[4];
+      for (int j = 0; j < 4; j++) cv[j] = b.ColorToRGBStack(c[j]).Value;
+      auto byte = [&](int j, int k) { return int64_t(cv[j] >> (8 * k) & 255); };
+      const int64_t Wm = W < 2 ? 1 : W - 1, Hm = H < 2 ? 1 : H - 1;
+      for (int r = 0; r < H; r++)
+        for (int col = 0; col < W; col++) {
+          const int64_t x = ((int64_t(Phase) + col) % W + W) % W, y = ((int64_t(Phase) + r) % H + H) % H;
+          int64_t p[3];
+          if (f == gfTriaHorz) {
+            p[0] = 355 - x * 256 / W - y * 256 / H;
+            p[1] = 320 - (Hm - y) * 256 / H - std::abs(2 * x - Wm) * 128 / W;
+            p[2] = 355 - (Wm - x) * 256 / W - y * 256 / H;
+          } else if (f == gfTriaVert) {
+            p[0] = 355 - x * 256 / W - y * 256 / H;
+            p[1] = 320 - (Wm - x) * 256 / W - std::abs(y - Hm / 2) * 256 / H;
+            p[2] = 355 - (Hm - y) * 256 / H - x * 256 / W;
+          } else {
+            const int64_t a = std::abs(2 * W - 2 - 2 * x), bb = std::abs(2 * H - 2 - 2 * y);
+            for (int k = 0; k < 3; k++)
+              p[k] = f == gfFadeIOH   ? a * byte(1, k) / (2 * W) + bb * byte(0, k) / (2 * H)
+                     : f == gfFadeIOV ? (2 * W - a) * byte(3, k) / (2 * W) + (2 * H - bb) * byte(2, k) / (2 * H)
+                                      : (a * byte(1, k) + (2 * W - a) * byte(3, k)) / (2 * W) +
+                                            (bb * byte(0, k) + (2 * H - bb) * byte(2, k)) / (2 * H);
+          }
+          const uint32_t want = clamp(p[0]) | clamp(p[1]) << 8 | clamp(p[2]) << 16;
+          ASSERT_EQ(Px(b, col, r) & 0xFFFFFFu, want)
+              << GenFuncNames[f] << " " << W << " x " << H << " phase " << Phase << " at " << col << ", " << r;
+        }
+    }
+}
+
 TEST(Generate, EveryPatternFillsAndStopsOnRequest) {
   SetRandSeed(3);
   TColor c[4] = {0x102030, 0x405060, 0x708090, 0xA0B0C0};
