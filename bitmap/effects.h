@@ -19,6 +19,10 @@ using TGenRowProc = void (*)(uint32_t* D, const uint32_t* S, int32_t N);
 using TGenRowKeyProc = void (*)(uint32_t* D, const uint32_t* S, int32_t N, uint32_t Key);
 
 extern const TCopyRowProc* const CopyRows;  // EffectCount entries
+// The copy rows with the destination row read from D and the result written to Out (a third
+// row, overlapping neither): Out = D combined with S as CopyRows would leave it in D.
+using TBlendRowProc = void (*)(uint32_t* Out, const uint32_t* D, const uint32_t* S, int32_t N);
+extern const TBlendRowProc* const BlendRows;  // EffectCount entries
 // Makes Bmp take the plain x86-64 rows even where AVX2 is there (to measure them); false goes
 // back to the machine's best.
 void UsePlainCopyRows(bool Plain);

@@ -65,6 +65,18 @@ PLX_AVX2 void CopyAvx2(uint32_t* __restrict d, const uint32_t* __restrict s, int
   for (; i < n; i++) d[i] = CombinePixel<E, erDown, ntSource>(d[i], s[i]);
 }
 
+template <TEffect E>
+PLX_AVX2 void BlendAvx2(uint32_t* __restrict o, const uint32_t* __restrict d, const uint32_t* __restrict s,
+                        int32_t n) {
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i), Combine8<E>(dv, sv));
+  }
+  for (; i < n; i++) o[i] = CombinePixel<E, erDown, ntSource>(d[i], s[i]);
+}
+
 // The same block rules on four pixels with SSE2, which every x86-64 machine has. SSE2 has no
 // byte multiply, so the n/16 weights come from a chain of byte averages instead: with
 // fa(a, b) = floor((a + b) / 2), fa(x4, fa(x3, fa(x2, fa(x1, d)))) = floor((8 x4 + 4 x3 + 2 x2 + x1 + d) / 16)
@@ -137,6 +149,17 @@ void CopyPlain(uint32_t* __restrict d, const uint32_t* __restrict s, int32_t n) 
   for (; i < n; i++) d[i] = CombinePixel<E, erDown, ntSource>(d[i], s[i]);
 }
 
+template <TEffect E>
+void BlendPlain(uint32_t* __restrict o, const uint32_t* __restrict d, const uint32_t* __restrict s, int32_t n) {
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), Combine4<E>(dv, sv));
+  }
+  for (; i < n; i++) o[i] = CombinePixel<E, erDown, ntSource>(d[i], s[i]);
+}
+
 // Asked once at start; __builtin_cpu_init makes the answer safe before other constructors.
 bool gUseAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 
@@ -148,14 +171,28 @@ void CopyRow(uint32_t* d, const uint32_t* s, int32_t n) {
     CopyPlain<E>(d, s, n);
 }
 
+template <TEffect E>
+void BlendRow(uint32_t* o, const uint32_t* d, const uint32_t* s, int32_t n) {
+  if (gUseAvx2)
+    BlendAvx2<E>(o, d, s, n);
+  else
+    BlendPlain<E>(o, d, s, n);
+}
+
 template <size_t... I>
 constexpr std::array<TCopyRowProc, sizeof...(I)> Table(std::index_sequence<I...>) {
   return {CopyRow<TEffect(I)>...};
 }
+template <size_t... I>
+constexpr std::array<TBlendRowProc, sizeof...(I)> BlendTable(std::index_sequence<I...>) {
+  return {BlendRow<TEffect(I)>...};
+}
 constexpr auto kCopyRows = Table(std::make_index_sequence<EffectCount>());
+constexpr auto kBlendRows = BlendTable(std::make_index_sequence<EffectCount>());
 }  // namespace
 
 const TCopyRowProc* const CopyRows = kCopyRows.data();
+const TBlendRowProc* const BlendRows = kBlendRows.data();
 
 void UsePlainCopyRows(bool Plain) { gUseAvx2 = !Plain && (__builtin_cpu_init(), __builtin_cpu_supports("avx2")); }
 
@@ -165,14 +202,24 @@ template <TEffect E>
 void CopyRow(uint32_t* __restrict d, const uint32_t* __restrict s, int32_t n) {
   for (int32_t i = 0; i < n; i++) d[i] = CombinePixel<E, erDown, ntSource>(d[i], s[i]);
 }
+template <TEffect E>
+void BlendRow(uint32_t* __restrict o, const uint32_t* __restrict d, const uint32_t* __restrict s, int32_t n) {
+  for (int32_t i = 0; i < n; i++) o[i] = CombinePixel<E, erDown, ntSource>(d[i], s[i]);
+}
 template <size_t... I>
 constexpr std::array<TCopyRowProc, sizeof...(I)> Table(std::index_sequence<I...>) {
   return {CopyRow<TEffect(I)>...};
 }
+template <size_t... I>
+constexpr std::array<TBlendRowProc, sizeof...(I)> BlendTable(std::index_sequence<I...>) {
+  return {BlendRow<TEffect(I)>...};
+}
 constexpr auto kCopyRows = Table(std::make_index_sequence<EffectCount>());
+constexpr auto kBlendRows = BlendTable(std::make_index_sequence<EffectCount>());
 }  // namespace
 
 const TCopyRowProc* const CopyRows = kCopyRows.data();
+const TBlendRowProc* const BlendRows = kBlendRows.data();
 
 void UsePlainCopyRows(bool) {}
 #endif

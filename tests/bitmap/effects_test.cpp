@@ -75,6 +75,12 @@ TEST(Effects, EveryBytePairMatchesThePlainRules) {
       d = d0;
       CopyRows[e](d.data(), src.data(), N);
       check(plain ? "plain copy" : "copy", [&](int i) { return EffectPixelRef(E, d0[i], src[i], erDown, ntSource); });
+      // The blend rows leave their inputs alone and write what the copy rows leave.
+      const std::vector<uint32_t> in = d0;
+      std::fill(d.begin(), d.end(), 0xDEADBEEFu);
+      BlendRows[e](d.data(), in.data(), src.data(), N);
+      ASSERT_EQ(in, d0);
+      check(plain ? "plain blend" : "blend", [&](int i) { return EffectPixelRef(E, d0[i], src[i], erDown, ntSource); });
     }
     UsePlainCopyRows(false);
     d = d0;
