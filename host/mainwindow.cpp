@@ -427,6 +427,21 @@ void TfMain::FormPaint() {
   }
 }
 
+bool TfMain::FormPaintsInto() { return Saver && Saver->DrawsInto(); }
+
+bool TfMain::FormPaintInto(uint32_t* Rows, ptrdiff_t Stride, int Width, int Height, bool HoldsLastFrame) {
+  UpdateClientScreenRect();
+  // The back bitmap does not hold this frame: the next frame drawn there is drawn whole.
+  FPainted = false;
+  if (!Saver) return false;
+  try {
+    UpdateSaverView();
+    return Saver->DrawAllInto(Rows, Stride, Width, Height, HoldsLastFrame);
+  } catch (const std::exception&) {
+    return false;  // drawn the usual way, which reports the failure
+  }
+}
+
 void TfMain::FormResize() {
   UpdateClientScreenRect();
   const TSaverRegistration* r = SaverRegistration(SaverMode);

@@ -80,6 +80,8 @@ class TfMain : public TDForm, public TSaverForm {
   // The Blank picture and others that stay keep their frame between paints.
   bool KeepsBackBuffer() override;
   bool PaintsBlack() override;
+  bool FormPaintsInto() override;
+  bool FormPaintInto(uint32_t* Rows, ptrdiff_t Stride, int Width, int Height, bool HoldsLastFrame) override;
   void FormResize() override;
   int FormEvent(int Event) override;
 

@@ -6,7 +6,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -50,24 +49,26 @@ void MakePattern(TDBitmap& Bmp, int32_t G, int32_t Width, int32_t Height) {
   Bmp.GenerateRGB(TGenFunc(G), colors, ef16);
 }
 
-// The desktop's part at X, Y with the pattern over it at weight E, row by row: each row is copied
-// and the pattern blended into it while it is still in the cache, which gives what copying the
-// whole desktop and then blending the whole pattern gives, in one pass over the frame. False
-// (nothing drawn) unless the desktop covers the frame and nothing is clipped.
-bool BlendOverDesktop(TDBitmap& D, const TDBitmap& Desktop, int32_t X, int32_t Y, const TDBitmap& Pattern, TEffect E) {
+// The desktop's part at X, Y with the pattern over it at weight E (no pattern: the desktop
+// alone), row by row: each row is blended from the desktop's and the pattern's, which gives what
+// copying the whole desktop and then blending the whole pattern gives, in one pass over the
+// frame. False (nothing drawn) unless the desktop covers the frame and nothing is clipped.
+bool BlendOverDesktop(TDBitmap& D, const TDBitmap& Desktop, int32_t X, int32_t Y, const TDBitmap* Pattern, TEffect E) {
   const int32_t w = D.Width(), h = D.Height();
-  if (D.Empty() || Pattern.Width() != w || Pattern.Height() != h || X < 0 || Y < 0 || X + w > Desktop.Width() ||
-      Y + h > Desktop.Height())
+  if (D.Empty() || (Pattern && (Pattern->Width() != w || Pattern->Height() != h)) || X < 0 || Y < 0 ||
+      X + w > Desktop.Width() || Y + h > Desktop.Height())
     return false;
   const TRect full{0, 0, w - 1, h - 1};
   const TRect clip = D.GetFullRect();
   if (clip.Left != full.Left || clip.Top != full.Top || clip.Right != full.Right || clip.Bottom != full.Bottom)
     return false;
-  const TCopyRowProc blend = E == ef00 || E == efDif ? nullptr : CopyRows[E];
   for (int32_t y = 0; y < h; ++y) {
     auto* d = reinterpret_cast<uint32_t*>(D.GetPixelAddr(0, y));
-    std::memcpy(d, Desktop.GetPixelAddr(X, Y + y), size_t(w) * 4);
-    if (blend) blend(d, reinterpret_cast<const uint32_t*>(Pattern.GetPixelAddr(0, y)), w);
+    const auto* desk = reinterpret_cast<const uint32_t*>(Desktop.GetPixelAddr(X, Y + y));
+    if (!Pattern || E == ef00)
+      std::memcpy(d, desk, size_t(w) * 4);
+    else
+      BlendRows[E](d, desk, reinterpret_cast<const uint32_t*>(Pattern->GetPixelAddr(0, y)), w);
   }
   return true;
 }
@@ -75,8 +76,6 @@ bool BlendOverDesktop(TDBitmap& D, const TDBitmap& Desktop, int32_t X, int32_t Y
 
 struct TFaderSaver::TAhead {
   std::thread Thread;
-  std::atomic<bool> Done{false};
-  std::unique_ptr<TDBitmap> Bmp = std::make_unique<TDBitmap>();
   int32_t Cycle = 0, Width = 0, Height = 0;  // what is being made: the cycle's pattern and size
   ~TAhead() {
     if (Thread.joinable()) Thread.join();
@@ -92,40 +91,78 @@ void TFaderSaver::Initialize() {
   BmpI = -1;
   BmpX = -1;
   FAhead.reset();
+  FPatternCycle = -2;
+  FMoved = false;
 }
 
-void TFaderSaver::PrepareNextPattern() {
-  if (!FParentForm || !FParentForm->View().BackBitmap) return;
-  const TDBitmap& D = *FParentForm->View().BackBitmap;
-  if (D.Empty()) return;
+void TFaderSaver::StartNextPattern(int32_t Width, int32_t Height) {
+  const int32_t cycle = BmpX + 1;
+  if (FAhead && FAhead->Cycle == cycle && FAhead->Width == Width && FAhead->Height == Height) return;
+  FAhead.reset();
+  if (Width <= 0 || Height <= 0) return;
+  if (!BmpRGB) BmpRGB = std::make_unique<TDBitmap>();
+  FPatternCycle = -2;  // the store is being overwritten
   FAhead = std::make_unique<TAhead>();
   TAhead& a = *FAhead;
-  a.Cycle = BmpX + 1;
-  a.Width = D.Width();
-  a.Height = D.Height();
+  a.Cycle = cycle;
+  a.Width = Width;
+  a.Height = Height;
+  TDBitmap& bmp = *BmpRGB;
   const uint64_t seed = uint64_t(Random64(INT64_MAX));
-  a.Thread = std::thread([&a, seed] {
+  a.Thread = std::thread([&a, &bmp, seed] {
     // Behind the frames: on a busy machine the thread that draws them goes first.
     setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
     SetRandSeed(seed);
-    MakePattern(*a.Bmp, a.Cycle % PatternCount, a.Width, a.Height);
-    a.Done.store(true, std::memory_order_release);
+    MakePattern(bmp, a.Cycle % PatternCount, a.Width, a.Height);
   });
 }
 
-bool TFaderSaver::NextPatternReady() const { return FAhead && FAhead->Done.load(std::memory_order_acquire); }
+void TFaderSaver::PrepareNextPattern() {
+  if (!FParentForm) return;
+  const TSaverView& v = FParentForm->View();
+  if (v.BackBitmap && !v.BackBitmap->Empty())
+    StartNextPattern(v.BackBitmap->Width(), v.BackBitmap->Height());
+  else
+    StartNextPattern(v.ClientWidth, v.ClientHeight);
+}
 
-void TFaderSaver::TakePattern(int32_t Cycle, int32_t Width, int32_t Height) {
-  if (FAhead && FAhead->Cycle == Cycle && FAhead->Width == Width && FAhead->Height == Height) {
-    FAhead->Thread.join();
-    std::swap(BmpRGB, FAhead->Bmp);
-  } else {
-    MakePattern(*BmpRGB, Cycle < 0 ? -1 : Cycle % PatternCount, Width, Height);
-  }
+void TFaderSaver::FinishPattern() {
+  if (!FAhead) return;
+  FAhead->Thread.join();
+  FPatternCycle = FAhead->Cycle;
   FAhead.reset();
 }
 
-void TFaderSaver::Step() { ++BmpI; }
+bool TFaderSaver::FramePattern(int32_t Width, int32_t Height, TEffect& E) {
+  const int32_t r = BmpI % CycleTicks;
+  if (r == 0 && !FMoved) {
+    ++BmpX;
+    FMoved = true;
+  }
+  E = FadeEffect(BmpI);
+  if (E == ef00) {
+    // Nothing of the pattern shows: the next cycle's is made meanwhile.
+    StartNextPattern(Width, Height);
+    return false;
+  }
+  if (!BmpRGB) BmpRGB = std::make_unique<TDBitmap>();
+  const int32_t cycle = BmpX < 0 ? -1 : BmpX;
+  if (FAhead) {
+    const bool wanted = FAhead->Cycle == cycle && FAhead->Width == Width && FAhead->Height == Height;
+    FinishPattern();
+    if (!wanted) FPatternCycle = -2;
+  }
+  if (FPatternCycle != cycle || BmpRGB->Width() != Width || BmpRGB->Height() != Height) {
+    MakePattern(*BmpRGB, cycle < 0 ? -1 : cycle % PatternCount, Width, Height);
+    FPatternCycle = cycle;
+  }
+  return true;
+}
+
+void TFaderSaver::Step() {
+  ++BmpI;
+  FMoved = false;
+}
 
 TEffect TFaderSaver::FadeEffect(int32_t BmpI) {
   // (BmpI + 1) mod 32 taken unsigned, so -1 gives 0; a triangle wave of half-period 16.
@@ -135,27 +172,53 @@ TEffect TFaderSaver::FadeEffect(int32_t BmpI) {
 
 bool TFaderSaver::KeepsFrame() const { return !DesktopBitmap; }
 
+bool TFaderSaver::DrawsInto() const { return !DesktopBitmap || !DesktopBitmap->ChangeRB; }
+
 void TFaderSaver::Draw() {
   if (!FParentForm || !FParentForm->View().BackBitmap) return;
   TDBitmap& D = *FParentForm->View().BackBitmap;
   const TRect& ClientScreenRect = FParentForm->View().ClientScreenRect;
-  if (!BmpRGB) BmpRGB = std::make_unique<TDBitmap>();
-  const int32_t r = BmpI % CycleTicks;
-  if (r == 0 || BmpRGB->Width() != D.Width() || BmpRGB->Height() != D.Height()) {
-    if (r == 0) ++BmpX;
-    TakePattern(BmpX, D.Width(), D.Height());
-    PrepareNextPattern();
-  }
-  const TEffect e = FadeEffect(BmpI);
+  TEffect e = ef00;
+  const bool blend = FramePattern(D.Width(), D.Height(), e);
   if (DesktopBitmap && BlendOverDesktop(D, *DesktopBitmap, ClientScreenRect.Left - DesktopRect.Left,
-                                        ClientScreenRect.Top - DesktopRect.Top, *BmpRGB, e))
+                                        ClientScreenRect.Top - DesktopRect.Top, blend ? BmpRGB.get() : nullptr, e))
     return;
   if (DesktopBitmap) {
     D.Bmp(0, 0, DesktopBitmap.get(), ClientScreenRect.Left - DesktopRect.Left, ClientScreenRect.Top - DesktopRect.Top,
           ClientScreenRect.Right - DesktopRect.Left, ClientScreenRect.Bottom - DesktopRect.Top, ef16);
   }
   // The pattern's bytes go in as they are, whatever the back bitmap's byte order.
-  D.Bmp(0, 0, BmpRGB.get(), e);
+  if (blend) D.Bmp(0, 0, BmpRGB.get(), e);
+}
+
+bool TFaderSaver::DrawInto(uint32_t* Rows, ptrdiff_t Stride, int32_t Width, int32_t Height, bool HoldsLastFrame) {
+  if (!FParentForm || !DrawsInto()) return false;
+  if (!DesktopBitmap) {
+    // The pattern goes over the last frame, which the rows must show.
+    if (!HoldsLastFrame) return false;
+    TEffect e = ef00;
+    if (!FramePattern(Width, Height, e)) return true;
+    for (int32_t row = 0; row < Height; ++row)
+      CopyRows[e](reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(Rows) + ptrdiff_t(row) * Stride),
+                  reinterpret_cast<const uint32_t*>(BmpRGB->GetPixelAddr(0, row)), Width);
+    return true;
+  }
+  const TRect& cs = FParentForm->View().ClientScreenRect;
+  const int32_t x = cs.Left - DesktopRect.Left, y = cs.Top - DesktopRect.Top;
+  const TDBitmap& desk = *DesktopBitmap;
+  // Only a window that the desktop covers: elsewhere the frame keeps what lay there.
+  if (x < 0 || y < 0 || x + Width > desk.Width() || y + Height > desk.Height()) return false;
+  TEffect e = ef00;
+  const bool blend = FramePattern(Width, Height, e);
+  for (int32_t row = 0; row < Height; ++row) {
+    auto* out = reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(Rows) + ptrdiff_t(row) * Stride);
+    const auto* d = reinterpret_cast<const uint32_t*>(desk.GetPixelAddr(x, y + row));
+    if (!blend)
+      std::memcpy(out, d, size_t(Width) * 4);
+    else
+      BlendRows[e](out, d, reinterpret_cast<const uint32_t*>(BmpRGB->GetPixelAddr(0, row)), Width);
+  }
+  return true;
 }
 
 void MakeTestDesktop(TDBitmap& Bmp, int32_t Width, int32_t Height) {

@@ -131,6 +131,14 @@ void TSaver::DrawAll() {
   glPopAttrib();
 }
 
+bool TSaver::DrawAllInto(uint32_t* Rows, ptrdiff_t Stride, int32_t Width, int32_t Height, bool HoldsLastFrame) {
+  if (!Rows || Width <= 0 || Height <= 0 || !DrawsInto() || !InfoLines().empty()) return false;
+  if (!DrawInto(Rows, Stride, Width, Height, HoldsLastFrame)) return false;
+  FDrawnInfo.clear();
+  FDrawnInfoValid = true;
+  return true;
+}
+
 void TSaver::DrawInfoText(int X, int Y, const std::string& Text, TColor TextColor, TColor BackColor) {
   if (!FParentForm) return;
   if (FParentForm->View().Background == baOpenGL) {

@@ -1,6 +1,7 @@
 // TSaver: the base of the fourteen savers — the camera, the frame clock, the per-frame OpenGL
 // set-up driven by the display options, and the information overlay — and the mode factory.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -49,6 +50,14 @@ class TSaver {
 
   // One complete frame: OpenGL set-up from the display options, Draw, the overlay.
   void DrawAll();
+  // Whether the saver may draw its frames straight into window pixels (DrawAllInto).
+  virtual bool DrawsInto() const { return false; }
+  // The frame drawn straight into Height rows of Width window pixels (B, G, R words), the top row
+  // at Rows and each next one Stride bytes on, instead of into the back bitmap: a window's shared
+  // picture, then sent without a copy. HoldsLastFrame: the rows show the last frame, for a saver
+  // that draws over it. False, with nothing drawn, where the saver cannot or overlay lines are
+  // shown; the frame is then drawn into the back bitmap as usual.
+  bool DrawAllInto(uint32_t* Rows, ptrdiff_t Stride, int32_t Width, int32_t Height, bool HoldsLastFrame);
   float UserLen(float X, float Y, float Z) const;
   void LookTo(float X, float Y, float Z);
   // The frame timer of the owning window, to read.
@@ -75,6 +84,10 @@ class TSaver {
 
  protected:
   void DrawInfo();
+  // DrawAllInto's picture, for a saver whose DrawsInto may be true.
+  virtual bool DrawInto(uint32_t* Rows, ptrdiff_t Stride, int32_t Width, int32_t Height, bool HoldsLastFrame) {
+    return false;
+  }
 };
 
 // A coloured tetrahedron in the current matrices (Triangle and Labyrinth savers).

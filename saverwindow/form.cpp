@@ -345,6 +345,8 @@ void TDForm::Paint() {
     }
     return;
   }
+  // A back bitmap given back after frames painted straight into a window's pixels comes again.
+  if (FBackground == baUser && FBitmapB.Empty()) UpdateBitmap(true);
   if (FBackground == baUser || FBackground == baOpenGLBitmap) FormPaint();
   if (FBackground == baUser || FBackground == baStandard || FBackground == baGradient) {
     UpdateBitmap(false);
@@ -435,10 +437,22 @@ bool TDForm::PaintWindowRows(std::vector<uint32_t>& Pixels, const uint32_t*& Top
   return true;
 }
 
-bool TDForm::PaintWindowInto(uint32_t* Rows, ptrdiff_t Stride) {
-  if (!IsOpenGLBackground(FBackground) || FGLView || ClientWidth() <= 0 || ClientHeight() <= 0 || !MakeCurrent() ||
-      !FHeadless || !FHeadless->CanReadTopDown())
-    return false;
+bool TDForm::PaintsWindowInto() {
+  if (ClientWidth() <= 0 || ClientHeight() <= 0) return false;
+  if (!IsOpenGLBackground(FBackground)) return FBackground == baUser && !PaintsBlack() && FormPaintsInto();
+  return !FGLView && MakeCurrent() && FHeadless && FHeadless->CanReadTopDown();
+}
+
+bool TDForm::PaintWindowInto(uint32_t* Rows, ptrdiff_t Stride, bool HoldsLastFrame) {
+  if (!Rows || !PaintsWindowInto()) return false;
+  if (!IsOpenGLBackground(FBackground)) {
+    if (!FormPaintInto(Rows, Stride, ClientWidth(), ClientHeight(), HoldsLastFrame)) return false;
+    if (!FBitmapB.Empty()) {
+      FBitmapB.FreeImage();
+      ++FBitmapVersion;
+    }
+    return true;
+  }
   ResizeScene();
   Paint();
   return FHeadless->ReadWindowPixelsInto(Rows, Stride);

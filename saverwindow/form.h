@@ -79,10 +79,15 @@ class TDForm : public Fl_Double_Window {
   // own rows (Pixels untouched); an OpenGL frame is read into Pixels as the driver keeps it
   // (bottom-up). The fourth byte of each pixel is not set. False as RenderWindowPixels.
   bool PaintWindowRows(std::vector<uint32_t>& Pixels, const uint32_t*& Top, ptrdiff_t& Stride);
-  // An OpenGL frame drawn off screen, painted and read straight into Rows (top-down, Stride bytes
-  // apart, the fourth byte as drawn): no copy between. False, with nothing painted, where the
-  // frame is not drawn off screen or the driver cannot write rows in that order.
-  bool PaintWindowInto(uint32_t* Rows, ptrdiff_t Stride);
+  // A frame painted straight into Rows (top-down, Stride bytes apart, B, G, R words, the fourth
+  // byte as drawn): an OpenGL frame drawn off screen and read by the driver, or a bitmap frame
+  // that the owner draws there (FormPaintInto; HoldsLastFrame: the rows show the last frame, for
+  // an owner that draws over it); no copy between. False, with nothing painted,
+  // where neither is possible. The back bitmap, which then holds no frame, gives its memory back
+  // until a frame is drawn into it again.
+  bool PaintWindowInto(uint32_t* Rows, ptrdiff_t Stride, bool HoldsLastFrame = false);
+  // Whether PaintWindowInto may paint a frame now.
+  bool PaintsWindowInto();
   // Makes the form's OpenGL context current (the window's, or the headless one).
   bool MakeCurrent();
 
@@ -111,6 +116,12 @@ class TDForm : public Fl_Double_Window {
   virtual bool KeepsBackBuffer() { return false; }
   // While true the form paints black and nothing else (its owner's picture is not drawn).
   virtual bool PaintsBlack() { return false; }
+  // A bitmap-background owner that can draw its whole frame straight into window pixels: whether
+  // it can now, and the frame itself (false: nothing drawn, the frame goes the usual way).
+  virtual bool FormPaintsInto() { return false; }
+  virtual bool FormPaintInto(uint32_t* Rows, ptrdiff_t Stride, int Width, int Height, bool HoldsLastFrame) {
+    return false;
+  }
   void draw() override;
   int handle(int Event) override;
 

@@ -120,6 +120,11 @@ int RunHack(const THackRequest& Request) {
     std::vector<TRect> parts;
     bool memoryReleased = false;
     constexpr uint32_t WholeFrameEvery = 2000;  // ms
+    // The shared picture that shows the last frame sent (drawn there, or copied there whole or in
+    // the parts that changed since it showed the one before), at its size: a saver that draws
+    // over its last frame may go on drawing there.
+    const uint32_t* heldRows = nullptr;
+    int heldWidth = 0, heldHeight = 0;
     for (;;) {
       TRect now;
       if (!GetWindowRect(target, now)) {
@@ -140,12 +145,16 @@ int RunHack(const THackRequest& Request) {
         ptrdiff_t stride = 0;
         bool drawn = false;
         int sharedStride = 0;
-        uint32_t* sharedRows = shared && IsOpenGLBackground(window.Background())
+        uint32_t* sharedRows = shared && window.PaintsWindowInto()
                                    ? SharedWindowPicture(target, window.w(), window.h(), sharedStride)
                                    : nullptr;
-        if (sharedRows && window.PaintWindowInto(sharedRows, sharedStride)) {
-          // Read by the driver straight into the shared picture: the first frame's own buffer
-          // and what was prepared for the start and not taken are given back once.
+        const bool held = sharedRows && sharedRows == heldRows && heldWidth == window.w() && heldHeight == window.h();
+        bool drawnInto = false;
+        if (sharedRows && window.PaintWindowInto(sharedRows, sharedStride, held)) {
+          drawnInto = true;
+          // Read by the driver or drawn by the saver straight into the shared picture: the first
+          // frame's own buffer, the back bitmap and what was prepared for the start and not
+          // taken are given back once.
           drawn = true;
           top = sharedRows;
           stride = sharedStride;
@@ -176,6 +185,9 @@ int RunHack(const THackRequest& Request) {
             LogAdd("The hack's window is gone", mlInformation);
           break;
         }
+        heldRows = sharedRows && (drawnInto || !partial || held) ? sharedRows : nullptr;
+        heldWidth = window.w();
+        heldHeight = window.h();
         if (firstFrame) {
           firstFrame = false;
           LogAdd("First frame after " + std::to_string(MillisecondsSinceProcessStart()) + " ms", mlDebug);

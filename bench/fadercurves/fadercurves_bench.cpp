@@ -92,11 +92,12 @@ void BM_FaderFrame(benchmark::State& State) {
 }
 BENCHMARK(BM_FaderFrame)->ArgName("opengl")->Arg(prCopy)->Arg(prOpenGL)->Unit(benchmark::kMillisecond)->Iterations(320);
 
-// The frame that starts a cycle with pattern N (0 … 16), the pattern made ahead on its own thread
-// during the cycle before (31 frame intervals; the wait for it stands for them), alternating with
-// its peer: the same frame when nothing was made ahead and the frame makes the pattern itself (a
-// jump to another cycle; every new cycle did so before patterns were made ahead). The reported
-// time is the frame with the pattern made ahead; in_frame_ms the peer's, ratio ahead / in frame.
+// The frame that starts a cycle with pattern N (0 … 16), the pattern made on its own thread while
+// the cycle's last frame (the desktop alone) was shown, one frame interval at 25 frames a second
+// before (slept here; a pattern that takes longer is waited for in the measured frame),
+// alternating with its peer: the same frame when nothing was made ahead and the frame makes the
+// pattern itself (a jump to another cycle). The reported time is the frame with the pattern made
+// ahead; in_frame_ms the peer's, ratio ahead / in frame.
 void BM_FaderNewPatternFrame(benchmark::State& State) {
   TBenchWindow w(smFader, prCopy);
   auto& f = static_cast<TFaderSaver&>(*w.Window->Saver);
@@ -115,7 +116,7 @@ void BM_FaderNewPatternFrame(benchmark::State& State) {
     f.BmpX = pattern - 1;
     f.BmpI = 31;
     f.PrepareNextPattern();
-    while (!f.NextPatternReady()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
     t0 = std::chrono::steady_clock::now();
     w.Frame();
     const double ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -79,17 +79,26 @@ TEST_P(FaderTest, FirstFrameIsTheSpectrumAtOneSixteenthOverTheDesktop) {
 TEST_P(FaderTest, EveryThirtySecondTickShowsTheDesktopAloneAndThePatternsComeInTurn) {
   MakeDesktop(48, 32);
   TFaderSaver& f = Fader();
+  // Each cycle's last frame makes the next pattern in the pattern's own store: the second one,
+  // gfSpecVert, lies in the same memory as the first.
+  const TRGBA* store = nullptr;
+  TDBitmap vert;
+  Reference(vert, 48, 32, gfSpecVert);
   for (int cycle = 0; cycle < 2; ++cycle) {
     TFrame last;
-    for (int i = 0; i < 32; ++i) last = Tick(f);
+    for (int i = 0; i < 32; ++i) {
+      last = Tick(f);
+      if (i != 30) continue;
+      if (cycle == 0) store = f.BmpRGB->GLData();
+      if (cycle == 1) {
+        EXPECT_EQ(f.BmpX, 1);
+        EXPECT_EQ(f.BmpRGB->GLData(), store);
+        EXPECT_TRUE(SamePixels(*f.BmpRGB, vert));
+      }
+    }
     EXPECT_EQ(f.BmpI % 32, 31);
     ExpectDesktopAlone(last);
   }
-  // Each cycle generated the next pattern: the second one was gfSpecVert.
-  EXPECT_EQ(f.BmpX, 1);
-  TDBitmap vert;
-  Reference(vert, 48, 32, gfSpecVert);
-  EXPECT_TRUE(SamePixels(*f.BmpRGB, vert));
   // Halfway through a cycle the pattern covers the desktop completely.
   TFrame half;
   for (int i = 0; i < 16; ++i) half = Tick(f);
@@ -138,12 +147,13 @@ TEST_P(FaderTest, WithoutAnimationTheDesktopShowsAlone) {
   for (int i = 0; i < 5; ++i) window->DTimerTimer();
   EXPECT_EQ(f.BmpI, -1);
   ExpectDesktopAlone(Frame());
-  // The pattern made before the first cycle is black.
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 48; ++x) ASSERT_EQ(f.BmpRGB->GetPixelAddr(x, y)->Value & 0xFFFFFF, 0u);
+  // Meanwhile the first cycle's pattern is made, and the first animated tick shows it.
   DisplayParams[doAnimate].Num = 1;
   window->DTimerTimer();
   EXPECT_EQ(f.BmpI, 0);
+  TDBitmap spectrum;
+  Reference(spectrum, 48, 32, gfSpecHorz);
+  ExpectBlend(Frame(), spectrum, ef01);
 }
 
 TEST_P(FaderTest, AWindowPartlyOutsideTheDesktopKeepsTheRestOfItsBackBitmap) {
@@ -201,6 +211,74 @@ TEST_P(FaderTest, APatternMadeAheadIsTheCyclesAndFollowsTheSaversSeed) {
   TDBitmap expected;
   Reference(expected, 48, 32, gfSpecVert);
   EXPECT_TRUE(SamePixels(*f.BmpRGB, expected));
+}
+
+// The hack's frames go straight into the window's shared picture: the same pixels as the back
+// bitmap's frames, through a cycle's end and the next one's start, rows a stride apart.
+TEST_P(FaderTest, FramesDrawnStraightIntoWindowPixelsAreTheUsualFrames) {
+  MakeDesktop(64, 40);
+  TFaderSaver& f = Fader();
+  constexpr int W = 48, H = 32, Stride = 52;  // words per row: four left alone at each row's end
+  std::vector<uint32_t> rows(size_t(Stride) * H, 0xABCDEF12u);
+  auto straight = [&] {
+    EXPECT_TRUE(window->PaintsWindowInto());
+    EXPECT_TRUE(window->PaintWindowInto(rows.data(), Stride * 4));
+    TFrame fr;
+    fr.W = W, fr.H = H;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const TRgb c = Shown(rows[size_t(y) * Stride + x], false);
+        fr.RGBA.insert(fr.RGBA.end(), {uint8_t(c.R), uint8_t(c.G), uint8_t(c.B), 255});
+      }
+    return fr;
+  };
+  f.BmpI = 28;
+  for (int i = 0; i < 6; ++i) {
+    f.Step();
+    const TFrame fr = straight();
+    if (TFaderSaver::FadeEffect(f.BmpI) == ef00)
+      ExpectDesktopAlone(fr);
+    else
+      ExpectBlend(fr, *f.BmpRGB, TFaderSaver::FadeEffect(f.BmpI));
+  }
+  EXPECT_EQ(f.BmpX, 0);
+  for (int y = 0; y < H; ++y) ASSERT_EQ(rows[size_t(y) * Stride + W], 0xABCDEF12u);
+  // A back bitmap that OpenGL shows was drawn and read by the driver.
+  if (OpenGL()) return;
+  // One that the saver did not draw into held no frame and was given back; the next frame drawn
+  // the usual way has it again.
+  EXPECT_TRUE(window->BackBitmap().Empty());
+  f.Step();
+  ExpectBlend(Frame(), *f.BmpRGB, TFaderSaver::FadeEffect(f.BmpI));
+  // Overlay lines, or a window the desktop does not cover, go the usual way.
+  DisplayParams[doViewFPS].Num = -1;
+  EXPECT_FALSE(window->PaintWindowInto(rows.data(), Stride * 4));
+  DisplayParams[doViewFPS].Num = 0;
+  MakeDesktop(30, 20, 10, 6);
+  EXPECT_FALSE(window->PaintWindowInto(rows.data(), Stride * 4));
+}
+
+// Without a desktop the hack's frames go over the last frame where the window's picture still
+// shows it, and only there.
+TEST_P(FaderTest, WithoutADesktopThePatternGoesOverTheLastFrameInTheWindowPixels) {
+  if (OpenGL()) GTEST_SKIP() << "a back bitmap that OpenGL shows is drawn there and read by the driver";
+  TFaderSaver& f = Fader();
+  constexpr int W = 48, H = 32;
+  std::vector<uint32_t> rows(size_t(W) * H);
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = uint32_t(i * 2654435761u) & 0xFFFFFFu;
+  const std::vector<uint32_t> last = rows;
+  f.BmpX = 0;
+  f.BmpI = 40;
+  f.Step();
+  EXPECT_FALSE(window->PaintWindowInto(rows.data(), W * 4, false));
+  EXPECT_EQ(rows, last);
+  ASSERT_TRUE(window->PaintWindowInto(rows.data(), W * 4, true));
+  const TEffect e = TFaderSaver::FadeEffect(f.BmpI);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      ASSERT_EQ(rows[size_t(y) * W + x],
+                EffectPixelRef(e, last[size_t(y) * W + x], f.BmpRGB->GetPixelAddr(x, y)->Value, erDown, ntSource))
+          << x << ", " << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(Presentations, FaderTest, ::testing::Values(prCopy, prOpenGL), PresentationName);
