@@ -260,8 +260,9 @@ TEST_P(FaderTest, FramesDrawnStraightIntoWindowPixelsAreTheUsualFrames) {
 
 // Without a desktop the hack's frames go over the last frame where the window's picture still
 // shows it, and only there.
-TEST_P(FaderTest, WithoutADesktopThePatternGoesOverTheLastFrameInTheWindowPixels) {
-  if (OpenGL()) GTEST_SKIP() << "a back bitmap that OpenGL shows is drawn there and read by the driver";
+// (A back bitmap that OpenGL shows is drawn there and read by the driver: only the copy.)
+using FaderCopyTest = FaderTest;
+TEST_P(FaderCopyTest, WithoutADesktopThePatternGoesOverTheLastFrameInTheWindowPixels) {
   TFaderSaver& f = Fader();
   constexpr int W = 48, H = 32;
   std::vector<uint32_t> rows(size_t(W) * H);
@@ -282,6 +283,7 @@ TEST_P(FaderTest, WithoutADesktopThePatternGoesOverTheLastFrameInTheWindowPixels
 }
 
 INSTANTIATE_TEST_SUITE_P(Presentations, FaderTest, ::testing::Values(prCopy, prOpenGL), PresentationName);
+INSTANTIATE_TEST_SUITE_P(Presentations, FaderCopyTest, ::testing::Values(prCopy), PresentationName);
 
 TEST(FaderDesktop, TestPictureIsMadeOnlyWithoutADesktop) {
   TTempDir dir;
