@@ -388,6 +388,8 @@ bool TfMain::KeepsBackBuffer() { return Saver && Saver->StillPicture(); }
 
 bool TfMain::ChangedFrameAreas(std::vector<TRect>& Areas) {
   Areas.clear();
+  // A frame drawn straight into the window's pixels has no overlay lines: the saver knows.
+  if (FPaintedInto) return Saver && Saver->ChangedAreas(Areas);
   // Overlay lines are drawn over the picture and move with it: a frame that shows any is new.
   if (!Saver || !FPainted || IsOpenGLBackground(Background()) || PaintsBlack() || !Saver->FDrawnInfo.empty())
     return false;
@@ -398,6 +400,7 @@ bool TfMain::PaintsBlack() { return MonitorBlack && RunMode == rmExecuteSaver; }
 
 void TfMain::RepaintWhole() {
   FPainted = false;
+  FPaintedInto = false;
   Invalidate();
 }
 
@@ -412,6 +415,7 @@ void TfMain::FormPaint() {
     LogAdd("First frame after " + std::to_string(MillisecondsSinceProcessStart()) + " ms", mlDebug);
   }
   FPainted = false;
+  FPaintedInto = false;
   if (!Saver) return;
   static std::string lastError;
   try {
@@ -433,10 +437,12 @@ bool TfMain::FormPaintInto(uint32_t* Rows, ptrdiff_t Stride, int Width, int Heig
   UpdateClientScreenRect();
   // The back bitmap does not hold this frame: the next frame drawn there is drawn whole.
   FPainted = false;
+  FPaintedInto = false;
   if (!Saver) return false;
   try {
     UpdateSaverView();
-    return Saver->DrawAllInto(Rows, Stride, Width, Height, HoldsLastFrame);
+    FPaintedInto = Saver->DrawAllInto(Rows, Stride, Width, Height, HoldsLastFrame);
+    return FPaintedInto;
   } catch (const std::exception&) {
     return false;  // drawn the usual way, which reports the failure
   }

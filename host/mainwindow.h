@@ -101,6 +101,8 @@ class TfMain : public TDForm, public TSaverForm {
   bool FFirstFrameLogged = false;
   // The last paint completed: when the saver's frame is unchanged since, a tick need not paint.
   bool FPainted = false;
+  // The last frame was drawn straight into the window's pixels (FormPaintInto).
+  bool FPaintedInto = false;
 };
 
 // Where the pointer was when a saver that ends on input appeared (screen coordinates), and

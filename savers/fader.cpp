@@ -93,6 +93,8 @@ void TFaderSaver::Initialize() {
   FAhead.reset();
   FPatternCycle = -2;
   FMoved = false;
+  FRowsShowPattern = 0;
+  FUnchanged = false;
 }
 
 void TFaderSaver::StartNextPattern(int32_t Width, int32_t Height) {
@@ -102,6 +104,7 @@ void TFaderSaver::StartNextPattern(int32_t Width, int32_t Height) {
   if (Width <= 0 || Height <= 0) return;
   if (!BmpRGB) BmpRGB = std::make_unique<TDBitmap>();
   FPatternCycle = -2;  // the store is being overwritten
+  ++FPatternsMade;
   FAhead = std::make_unique<TAhead>();
   TAhead& a = *FAhead;
   a.Cycle = cycle;
@@ -155,6 +158,7 @@ bool TFaderSaver::FramePattern(int32_t Width, int32_t Height, TEffect& E) {
   if (FPatternCycle != cycle || BmpRGB->Width() != Width || BmpRGB->Height() != Height) {
     MakePattern(*BmpRGB, cycle < 0 ? -1 : cycle % PatternCount, Width, Height);
     FPatternCycle = cycle;
+    ++FPatternsMade;
   }
   return true;
 }
@@ -174,7 +178,14 @@ bool TFaderSaver::KeepsFrame() const { return !DesktopBitmap; }
 
 bool TFaderSaver::DrawsInto() const { return !DesktopBitmap || !DesktopBitmap->ChangeRB; }
 
+bool TFaderSaver::ChangedAreas(std::vector<TRect>& Areas) const {
+  Areas.clear();
+  return FUnchanged;
+}
+
 void TFaderSaver::Draw() {
+  FUnchanged = false;
+  FRowsShowPattern = 0;
   if (!FParentForm || !FParentForm->View().BackBitmap) return;
   TDBitmap& D = *FParentForm->View().BackBitmap;
   const TRect& ClientScreenRect = FParentForm->View().ClientScreenRect;
@@ -192,17 +203,26 @@ void TFaderSaver::Draw() {
 }
 
 bool TFaderSaver::DrawInto(uint32_t* Rows, ptrdiff_t Stride, int32_t Width, int32_t Height, bool HoldsLastFrame) {
+  FUnchanged = false;
   if (!FParentForm || !DrawsInto()) return false;
   if (!DesktopBitmap) {
     // The pattern goes over the last frame, which the rows must show.
-    if (!HoldsLastFrame) return false;
+    if (!HoldsLastFrame) {
+      FRowsShowPattern = 0;
+      return false;
+    }
     TEffect e = ef00;
-    if (!FramePattern(Width, Height, e)) return true;
+    if (!FramePattern(Width, Height, e) || FRowsShowPattern == FPatternsMade) {
+      FUnchanged = true;
+      return true;
+    }
     for (int32_t row = 0; row < Height; ++row)
       CopyRows[e](reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(Rows) + ptrdiff_t(row) * Stride),
                   reinterpret_cast<const uint32_t*>(BmpRGB->GetPixelAddr(0, row)), Width);
+    FRowsShowPattern = e == ef16 ? FPatternsMade : 0;
     return true;
   }
+  FRowsShowPattern = 0;
   const TRect& cs = FParentForm->View().ClientScreenRect;
   const int32_t x = cs.Left - DesktopRect.Left, y = cs.Top - DesktopRect.Top;
   const TDBitmap& desk = *DesktopBitmap;

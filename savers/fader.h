@@ -20,6 +20,10 @@ class TFaderSaver : public TSaver {
   // Frames go straight into the window's picture where the host has one: with a desktop each one
   // whole, without one over the last frame there.
   bool DrawsInto() const override;
+  // None after a frame drawn over the last one in the window's pixels that changed nothing: the
+  // weight-0 frame, and every frame of a cycle after the pattern went in whole (any weight of
+  // the pattern over itself gives the pattern).
+  bool ChangedAreas(std::vector<TRect>& Areas) const override;
 
   std::unique_ptr<TDBitmap> BmpRGB;  // the current pattern, made at the first Draw
   int32_t BmpI = -1;                 // animated ticks since Initialize, from -1
@@ -46,6 +50,12 @@ class TFaderSaver : public TSaver {
   // whether BmpX moved on since the last Step (a tick drawn twice moves it once).
   int32_t FPatternCycle = -2;
   bool FMoved = false;
+  // Counts the patterns made into BmpRGB. Frames drawn over the last one in the window's pixels:
+  // the pattern (by that count) that the rows show alone (0: not known to be one), and whether
+  // the last frame changed nothing.
+  uint64_t FPatternsMade = 1;
+  uint64_t FRowsShowPattern = 0;
+  bool FUnchanged = false;
   // The pattern this frame shows, ready in BmpRGB at Width × Height; false (nothing to blend)
   // at weight 0, where the next cycle's pattern is started instead.
   bool FramePattern(int32_t Width, int32_t Height, TEffect& E);

@@ -280,6 +280,30 @@ TEST_P(FaderCopyTest, WithoutADesktopThePatternGoesOverTheLastFrameInTheWindowPi
       ASSERT_EQ(rows[size_t(y) * W + x],
                 EffectPixelRef(e, last[size_t(y) * W + x], f.BmpRGB->GetPixelAddr(x, y)->Value, erDown, ntSource))
           << x << ", " << y;
+  std::vector<TRect> parts;
+  EXPECT_FALSE(window->ChangedFrameAreas(parts));  // every pixel may have changed
+  // Once the pattern went in whole, the rest of the cycle changes nothing and sends nothing.
+  f.BmpI = 46;
+  f.Step();
+  ASSERT_TRUE(window->PaintWindowInto(rows.data(), W * 4, true));
+  EXPECT_FALSE(window->ChangedFrameAreas(parts));
+  std::vector<uint32_t> pattern;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) pattern.push_back(f.BmpRGB->GetPixelAddr(x, y)->Value);
+  EXPECT_EQ(rows, pattern);
+  for (int i = 0; i < 16; ++i) {
+    f.Step();
+    ASSERT_TRUE(window->PaintWindowInto(rows.data(), W * 4, true));
+    EXPECT_TRUE(window->ChangedFrameAreas(parts));
+    EXPECT_TRUE(parts.empty());
+  }
+  EXPECT_EQ(rows, pattern);
+  // The next cycle's first frame brings the next pattern in.
+  f.Step();
+  ASSERT_TRUE(window->PaintWindowInto(rows.data(), W * 4, true));
+  EXPECT_EQ(f.BmpX, 1);
+  EXPECT_FALSE(window->ChangedFrameAreas(parts));
+  EXPECT_NE(rows, pattern);
 }
 
 INSTANTIATE_TEST_SUITE_P(Presentations, FaderTest, ::testing::Values(prCopy, prOpenGL), PresentationName);
