@@ -396,6 +396,11 @@ bool TfMain::ChangedFrameAreas(std::vector<TRect>& Areas) {
   return Saver->ChangedAreas(Areas);
 }
 
+bool TfMain::StillFrameChanges(std::vector<TRect>& Areas) {
+  Areas.clear();
+  return Saver && FPainted && !PaintsBlack() && Saver->ChangedInfoAreas(Areas);
+}
+
 bool TfMain::PaintsBlack() { return MonitorBlack && RunMode == rmExecuteSaver; }
 
 void TfMain::RepaintWhole() {

@@ -68,6 +68,10 @@ class TfMain : public TDForm, public TSaverForm {
   // The parts of the window that the last paint of a bitmap-drawn saver changed (top left
   // origin, exclusive ends; none when nothing did); false when the whole frame is new.
   bool ChangedFrameAreas(std::vector<TRect>& Areas);
+  // For a still picture painted before: the window areas (top left origin, exclusive ends) that
+  // painting it now would change, none when it would show exactly the last frame; false when the
+  // whole frame may change.
+  bool StillFrameChanges(std::vector<TRect>& Areas);
   // What the saver sees of the window, filled before each Initialize, Step, Draw and DoubleClick.
   void UpdateSaverView();
   // The saver's requests to the window's OpenGL context.

@@ -149,8 +149,17 @@ int RunHack(const THackRequest& Request) {
                                    ? SharedWindowPicture(target, window.w(), window.h(), sharedStride)
                                    : nullptr;
         const bool held = sharedRows && sharedRows == heldRows && heldWidth == window.w() && heldHeight == window.h();
+        // A still picture that would come out as the last frame is not painted again: the shared
+        // picture shows it already, and goes whole now and then. One whose overlay lines changed
+        // is painted, and only those lines' areas go.
+        std::vector<TRect> stillAreas;
+        const bool still = held && window.StillFrameChanges(stillAreas);
         bool drawnInto = false;
-        if (sharedRows && window.PaintWindowInto(sharedRows, sharedStride, held)) {
+        if (still && stillAreas.empty()) {
+          drawn = true;
+          top = sharedRows;
+          stride = sharedStride;
+        } else if (sharedRows && window.PaintWindowInto(sharedRows, sharedStride, held)) {
           drawnInto = true;
           // Read by the driver or drawn by the saver straight into the shared picture: the first
           // frame's own buffer, the back bitmap and what was prepared for the start and not
@@ -174,8 +183,11 @@ int RunHack(const THackRequest& Request) {
           break;
         }
         const uint32_t now = GetTickCount();
-        const bool partial =
-            shared && !firstFrame && now - wholeSentAt < WholeFrameEvery && window.ChangedFrameAreas(parts);
+        bool partial = false;
+        if (shared && !firstFrame && now - wholeSentAt < WholeFrameEvery) {
+          if (still) parts = stillAreas;
+          partial = still || window.ChangedFrameAreas(parts);
+        }
         if (!partial) wholeSentAt = now;
         if (!PutWindowPixels(target, 0, 0, window.w(), window.h(), top, int(stride), shared, partial ? &parts : nullptr)) {
           // The daemon takes its window away before it sends the signal: that is the usual end.

@@ -170,6 +170,39 @@ TEST_F(RuntimeTest, OverlayLinesFollowTheOptions) {
   EXPECT_EQ(w.Saver->InfoLines().back().Text, "picture.jpg");
 }
 
+// What a frame of a still picture would change, as a hack asks before it paints one: nothing
+// until an overlay line reads differently, then that line's box; any other saver may change all.
+TEST_F(RuntimeTest, AStillPictureKnowsWhatAPaintWouldChange) {
+  const uint32_t start = ProgramStartTick;
+  ProgramStartTick = tick;
+  TTestMain w(0);
+  w.resize(0, 0, 320, 200);
+  for (auto o : {doViewFPS, doViewDateAndTime, doViewRunTime}) DisplayParams[o].Num = 0;
+  DisplayParams[doShutdownMonitorTime].Num = 0;
+  w.SwitchMode(smBlank);
+  std::vector<TRect> areas;
+  EXPECT_FALSE(w.StillFrameChanges(areas));  // not painted yet
+  std::vector<uint8_t> rgba;
+  ASSERT_TRUE(w.RenderFrame(rgba));
+  ASSERT_TRUE(w.StillFrameChanges(areas));
+  EXPECT_TRUE(areas.empty());
+  DisplayParams[doViewRunTime].Num = 1;
+  EXPECT_FALSE(w.StillFrameChanges(areas));  // a line more: the whole frame
+  ASSERT_TRUE(w.RenderFrame(rgba));
+  ASSERT_TRUE(w.StillFrameChanges(areas));
+  EXPECT_TRUE(areas.empty());
+  tick += 61000;  // the run time line reads a minute later
+  ASSERT_TRUE(w.StillFrameChanges(areas));
+  ASSERT_EQ(areas.size(), 1u);
+  EXPECT_LT(areas[0].Left, 8);
+  EXPECT_GT(areas[0].Bottom, 200 - 20);
+  EXPECT_LE(areas[0].Bottom, 200);
+  w.SwitchMode(smClock);
+  ASSERT_TRUE(w.RenderFrame(rgba));
+  EXPECT_FALSE(w.StillFrameChanges(areas));
+  ProgramStartTick = start;
+}
+
 TEST_F(RuntimeTest, NextAndPreviousWrapAround) {
   TTestMain w(0);
   w.SwitchMode(smClock);

@@ -117,6 +117,32 @@ TEST(HackX11, DrawsIntoTheGivenWindowFollowsItsSizeAndEndsOnTerm) {
   XCloseDisplay(d);
 }
 
+// A still picture is not painted again while nothing in it changes, but goes whole now and then:
+// what something else drew into the window is gone again within a few seconds.
+TEST(HackX11, AStillPictureIsRepairedByTheWholeFrameSentNowAndThen) {
+  TTempDir dir;
+  dir.Write("home/.config/Plurix/PlurixSaver/PlurixSaver.ini",
+            "[Display Options]\r\nViewFPS=0\r\nViewDateAndTime=0\r\nViewRunTime=0\r\n");
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr) << "needs a display (run under Xvfb)";
+  Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 200, 150, 0, 0, 0x123456);
+  XMapWindow(d, w);
+  XSync(d, False);
+  pid_t pid = Spawn({"-window-id", Hex(w), "--saver", "Blank"});
+  ASSERT_GT(pid, 0);
+  EXPECT_TRUE(WaitFor([&] { return CountOther(d, w, 0, 0, 200, 150, 0) == 0; }, 20)) << "never black";
+  GC gc = XCreateGC(d, w, 0, nullptr);
+  XSetForeground(d, gc, 0xFFFFFF);
+  XFillRectangle(d, w, gc, 20, 20, 50, 40);
+  XFreeGC(d, gc);
+  XSync(d, False);
+  EXPECT_TRUE(WaitFor([&] { return CountOther(d, w, 0, 0, 200, 150, 0) == 0; }, 10)) << "never repaired";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitProgram(pid, 20), 0);
+  XDestroyWindow(d, w);
+  XCloseDisplay(d);
+}
+
 TEST(HackX11, TheOpenGLDriverIsLoadedOnlyForASaverThatDrawsWithIt) {
   // Fader and Curves draw into a bitmap: asked for or stored, they map no OpenGL driver; Clock
   // (drawn with OpenGL) shows that the check sees a driver when there is one.
