@@ -150,6 +150,34 @@ bool IsWindowVisible(TWindowHandle Window) {
   return ok && got && a.map_state == IsViewable;
 }
 
+namespace {
+// The visual and depth of the window last asked about: a window keeps both for its life, so the
+// pictures sent to it frame after frame need not ask the server again. Forgotten when a call on
+// that window fails.
+struct TWindowLook {
+  ::Window Window = 0;
+  Visual* Vis = nullptr;
+  int Depth = 0;
+} windowLook;
+
+// The window's visual and depth, from what was read before where possible.
+bool LookOf(Display* D, TWindowHandle Window, Visual*& Vis, int& Depth) {
+  if (windowLook.Window != Window || !Window) {
+    XWindowAttributes a;
+    bool got = false;
+    if (!Trapped([&] { got = XGetWindowAttributes(D, Window, &a) != 0; }) || !got) return false;
+    windowLook = {::Window(Window), a.visual, a.depth};
+  }
+  Vis = windowLook.Vis;
+  Depth = windowLook.Depth;
+  return true;
+}
+
+void ForgetLook(TWindowHandle Window) {
+  if (windowLook.Window == Window) windowLook = {};
+}
+}  // namespace
+
 bool GetWindowRect(TWindowHandle Window, TRect& Rect) {
   Display* d = Dpy();
   if (!d || !Window) return false;
@@ -161,7 +189,11 @@ bool GetWindowRect(TWindowHandle Window, TRect& Rect) {
     ::Window child;
     if (got) XTranslateCoordinates(d, Window, a.root, 0, 0, &x, &y, &child);
   });
-  if (!ok || !got) return false;
+  if (!ok || !got) {
+    ForgetLook(Window);
+    return false;
+  }
+  windowLook = {::Window(Window), a.visual, a.depth};
   Rect = {x, y, x + a.width, y + a.height};
   return true;
 }
@@ -269,12 +301,12 @@ bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, 
                      bool Shared, const std::vector<TRect>* Parts) {
   Display* d = Dpy();
   if (!d || !Window || Width <= 0 || Height <= 0) return false;
-  XWindowAttributes a;
-  bool got = false;
-  if (!Trapped([&] { got = XGetWindowAttributes(d, Window, &a) != 0; }) || !got) return false;
-  if (a.depth < 24 || a.visual->c_class != TrueColor) return false;
+  Visual* vis = nullptr;
+  int depth = 0;
+  if (!LookOf(d, Window, vis, depth)) return false;
+  if (depth < 24 || vis->c_class != TrueColor) return false;
   // A window with an alpha channel shows the fourth byte: it is set as the rows are copied.
-  const bool opaque = a.depth > 24;
+  const bool opaque = depth > 24;
   // The parts to send, inside the picture: the whole picture unless the caller names parts.
   std::vector<TRect> parts;
   auto sendWhole = [&] { parts.assign(1, TRect{0, 0, Width, Height}); };
@@ -299,7 +331,7 @@ bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, 
     }
     for (int x = 0; x < R.Width(); ++x) to[x] = from[x] | 0xFF000000u;
   };
-  if (Shared && sharedPicture.Fit(d, a.visual, a.depth, Width, Height)) {
+  if (Shared && sharedPicture.Fit(d, vis, depth, Width, Height)) {
     XImage* img = sharedPicture.Image;
     // A picture the window has not had in full yet goes whole.
     if (sharedPicture.Target != Window) sendWhole();
@@ -325,6 +357,7 @@ bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, 
       XFreeGC(d, gc);
     });
     sharedPicture.Target = sent ? Window : 0;
+    if (!sent) ForgetLook(Window);
     return sent;
   }
   if (parts.empty()) return true;
@@ -337,8 +370,8 @@ bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, 
     Pixels = copy.data();
     Stride = Width * 4;
   }
-  return Trapped([&] {
-    XImage* img = XCreateImage(d, a.visual, a.depth, ZPixmap, 0,
+  const bool sent = Trapped([&] {
+    XImage* img = XCreateImage(d, vis, unsigned(depth), ZPixmap, 0,
                                reinterpret_cast<char*>(const_cast<uint32_t*>(Pixels)), unsigned(Width),
                                unsigned(Height), 32, Stride);
     if (!img) return;
@@ -350,16 +383,17 @@ bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, 
     XDestroyImage(img);
     XFlush(d);
   });
+  if (!sent) ForgetLook(Window);
+  return sent;
 }
 
 uint32_t* SharedWindowPicture(TWindowHandle Window, int Width, int Height, int& Stride) {
   Display* d = Dpy();
   if (!d || !Window || Width <= 0 || Height <= 0) return nullptr;
-  XWindowAttributes a;
-  bool got = false;
-  if (!Trapped([&] { got = XGetWindowAttributes(d, Window, &a) != 0; }) || !got) return nullptr;
-  if (a.depth < 24 || a.visual->c_class != TrueColor || !sharedPicture.Fit(d, a.visual, a.depth, Width, Height))
-    return nullptr;
+  Visual* vis = nullptr;
+  int depth = 0;
+  if (!LookOf(d, Window, vis, depth)) return nullptr;
+  if (depth < 24 || vis->c_class != TrueColor || !sharedPicture.Fit(d, vis, depth, Width, Height)) return nullptr;
   Stride = sharedPicture.Image->bytes_per_line;
   return reinterpret_cast<uint32_t*>(sharedPicture.Image->data);
 }
