@@ -148,12 +148,20 @@ bool THeadlessGL::CanReadTopDown() const {
   return FValid && invert;
 }
 
-bool THeadlessGL::ReadWindowPixelsInto(uint32_t* Rows, ptrdiff_t Stride) const {
+bool THeadlessGL::ReadWindowPixelsInto(uint32_t* Rows, ptrdiff_t Stride, const TRect* Part) const {
   if (!Rows || Stride < ptrdiff_t(FWidth) * 4 || Stride % 4 != 0 || !CanReadTopDown()) return false;
+  TRect r{0, 0, FWidth, FHeight};
+  if (Part) {
+    if (Part->Left < 0 || Part->Top < 0 || Part->Right > FWidth || Part->Bottom > FHeight) return false;
+    if (Part->Width() <= 0 || Part->Height() <= 0) return true;
+    r = *Part;
+  }
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ROW_LENGTH, GLint(Stride / 4));
   glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
-  glReadPixels(0, 0, FWidth, FHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, Rows);
+  // Turned over, the part's top row comes first: at its own place among the rows.
+  glReadPixels(r.Left, FHeight - r.Bottom, r.Width(), r.Height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+               reinterpret_cast<char*>(Rows) + ptrdiff_t(r.Top) * Stride + ptrdiff_t(r.Left) * 4);
   glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   return true;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "core/types.h"
+
 class THeadlessGL {
  public:
   // Creates a Width × Height RGBA pbuffer with a depth buffer (at most 4096 × 4096) and makes it
@@ -31,8 +33,9 @@ class THeadlessGL {
   bool CanReadTopDown() const;
   // Reads the frame as true-colour window pixels straight into Rows, top-down, Stride bytes apart
   // (at least Width words, a whole number of words), the fourth byte as drawn; false, with
-  // nothing read, where CanReadTopDown is false.
-  bool ReadWindowPixelsInto(uint32_t* Rows, ptrdiff_t Stride) const;
+  // nothing read, where CanReadTopDown is false. With Part (top left origin, exclusive ends,
+  // inside the frame) only that part is read, into its own place among the rows.
+  bool ReadWindowPixelsInto(uint32_t* Rows, ptrdiff_t Stride, const TRect* Part = nullptr) const;
 
   static constexpr int MaxSize = 4096;
 

@@ -114,6 +114,21 @@ void TLinesSaver::Draw() {
   }
 }
 
+bool TLinesSaver::FrameExtent(TRect& Area) {
+  // Draw's model-view: the identity scaled by 2, 2, 1.
+  static constexpr double scale[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  float sides[LineCurveCount * LinePointCount][2][3];
+  int n = 0;
+  for (const TLineCurve& c : Curves)
+    for (int i = 0; i < LinePointCount; ++i, ++n)
+      for (int k = 0; k < 3; ++k) {
+        sides[n][0][k] = c.Points[i].Pos[k];
+        sides[n][1][k] = c.Points[(i + 1) % LinePointCount].Pos[k];
+      }
+  Area = ProjectedSegmentsExtent(sides, n, scale);
+  return true;
+}
+
 // Cube: a tumbling cube with a fixed colour at each corner, in depth.
 
 TCubeSaver::TCubeSaver() {

@@ -37,6 +37,8 @@ class TLinesSaver : public TSaver {
   void Initialize() override;
   void Step() override;
   void Draw() override;
+  // The loops' sides, as Draw places them, projected.
+  bool FrameExtent(TRect& Area) override;
 
   int32_t SpectrumC = 0;
   TLineCurve Curves[LineCurveCount] = {};

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <functional>
@@ -84,8 +85,7 @@ void TSaver::DrawAll() {
   glPushMatrix();
   try {
     FParentForm->ResizeScene();
-    gluLookAt(UserX, UserY, UserZ, UserX + std::sin(UserAngleXZ), UserY + UserAngleY, UserZ - std::cos(UserAngleXZ),
-              0, 1, 0);
+    LookFromViewer();
     glClearColor(0, 0, 0, 1);
     glDisable(GL_TEXTURE_2D);
     if (Mode2D) {
@@ -100,7 +100,7 @@ void TSaver::DrawAll() {
       glDisable(GL_DEPTH_TEST);
     else
       On(doDepthTest) ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    if (!Mode2D) glClear(GL_DEPTH_BUFFER_BIT);
     if (On(doFog)) {
       glFogfv(GL_FOG_COLOR, LightDiffuse);
       glFogf(GL_FOG_END, 5.0f);
@@ -274,6 +274,64 @@ void TSaver::DrawInfo() {
   }
   TColor box = FParentForm->View().BoxedOverlay ? clBlack : clNone;
   for (auto& l : lines) DrawInfoText(l.X, l.Y, l.Text, 0xC0C0C0, box);
+}
+
+void TSaver::LookFromViewer() const {
+  gluLookAt(UserX, UserY, UserZ, UserX + std::sin(UserAngleXZ), UserY + UserAngleY, UserZ - std::cos(UserAngleXZ), 0,
+            1, 0);
+}
+
+TRect TSaver::ProjectedSegmentsExtent(const float (*Segments)[2][3], int Count, const double (&Modelview)[16]) const {
+  // The projection as DrawAll leaves it for Draw: the viewer's look goes on the projection set.
+  double p[16];
+  GLint vp[4], mode = GL_MODELVIEW;
+  glGetIntegerv(GL_MATRIX_MODE, &mode);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  LookFromViewer();
+  glGetDoublev(GL_PROJECTION_MATRIX, p);
+  glPopMatrix();
+  glMatrixMode(GLenum(mode));
+  glGetIntegerv(GL_VIEWPORT, vp);
+  const TRect whole{vp[0], 0, vp[0] + vp[2], vp[3]};
+  // Object to clip coordinates: projection times model-view (both column by column).
+  double m[16];
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) {
+      double s = 0;
+      for (int k = 0; k < 4; ++k) s += p[k * 4 + r] * Modelview[c * 4 + k];
+      m[c * 4 + r] = s;
+    }
+  auto clip = [&](const float (&v)[3], double (&o)[4]) {
+    for (int r = 0; r < 4; ++r) o[r] = m[r] * v[0] + m[4 + r] * v[1] + m[8 + r] * v[2] + m[12 + r];
+  };
+  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+  for (int i = 0; i < Count; ++i) {
+    double a[4], b[4];
+    clip(Segments[i][0], a);
+    clip(Segments[i][1], b);
+    // The near plane: z + w >= 0. A side through it keeps its part in front.
+    const double da = a[2] + a[3], db = b[2] + b[3];
+    if (!(da >= 0) && !(db >= 0)) continue;
+    if (da < 0 || db < 0) {
+      double(&out)[4] = da < 0 ? a : b;
+      const double t = da / (da - db);
+      for (int k = 0; k < 4; ++k) out[k] = a[k] + t * (b[k] - a[k]);
+    }
+    for (const double* e : {a, b}) {
+      if (!(e[3] > 1e-12)) return whole;  // no perspective division to trust: anywhere
+      const double x = vp[0] + (e[0] / e[3] + 1) * vp[2] / 2, y = vp[1] + (e[1] / e[3] + 1) * vp[3] / 2;
+      if (!std::isfinite(x) || !std::isfinite(y)) return whole;
+      minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+  }
+  if (minX > maxX) return {};
+  // Window coordinates count from the bottom; the area from the top.
+  const double l = std::max(std::floor(minX) - 2, double(vp[0])), r = std::min(std::ceil(maxX) + 2, double(vp[0] + vp[2]));
+  const double b = std::max(std::floor(minY) - 2, double(vp[1])), t = std::min(std::ceil(maxY) + 2, double(vp[1] + vp[3]));
+  if (l >= r || b >= t) return {};
+  const int h = vp[1] + vp[3];
+  return {int(l), h - int(t), int(r), h - int(b)};
 }
 
 void DrawTetrahedron() {

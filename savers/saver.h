@@ -50,6 +50,10 @@ class TSaver {
 
   // One complete frame: OpenGL set-up from the display options, Draw, the overlay.
   void DrawAll();
+  // For an OpenGL saver, asked with its context current and the projection and viewport set as
+  // its next Draw has them: the window area (top left origin, exclusive ends) outside which that
+  // Draw leaves the frame black; false when it may draw anywhere.
+  virtual bool FrameExtent(TRect& Area) { return false; }
   // Whether the saver may draw its frames straight into window pixels (DrawAllInto).
   virtual bool DrawsInto() const { return false; }
   // The frame drawn straight into Height rows of Width window pixels (B, G, R words), the top row
@@ -84,6 +88,14 @@ class TSaver {
 
  protected:
   void DrawInfo();
+  // The viewer's look (position, angles), multiplied onto the current matrix as DrawAll does
+  // onto the projection.
+  void LookFromViewer() const;
+  // The window area (top left origin, exclusive ends, inside the viewport) that Count line
+  // segments given in object coordinates (Segments[i][0] to Segments[i][1]) cover under Modelview
+  // and the projection and viewport as DrawAll sets them for Draw, each clipped at the near
+  // plane, widened by two pixels each side for the rasteriser's rounding; empty when none shows.
+  TRect ProjectedSegmentsExtent(const float (*Segments)[2][3], int Count, const double (&Modelview)[16]) const;
   // DrawAllInto's picture, for a saver whose DrawsInto may be true.
   virtual bool DrawInto(uint32_t* Rows, ptrdiff_t Stride, int32_t Width, int32_t Height, bool HoldsLastFrame) {
     return false;

@@ -334,6 +334,7 @@ void BlitLine(void* data, int x, int y, int w, uchar* buf) {
 
 void TDForm::Paint() {
   bool gl = IsOpenGLBackground(FBackground);
+  if (gl) ++FGLPaints;
   if (PaintsBlack()) {
     if (gl && (FGLView || MakeCurrent())) {
       glPushAttrib(GL_COLOR_BUFFER_BIT);  // the owner's clear colour stays
@@ -454,8 +455,40 @@ bool TDForm::PaintWindowInto(uint32_t* Rows, ptrdiff_t Stride, bool HoldsLastFra
     return true;
   }
   ResizeScene();
+  // Where this frame draws, and where the last one drew: only there can it differ from the last
+  // frame, which the rows show. The frame is drawn whole (a whole clear costs the driver less
+  // than a clipped one) and only that part of it read.
+  const int cw = ClientWidth(), ch = ClientHeight();
+  TRect next;
+  const bool nextKnown = FormFrameExtent(next);
+  const bool lastKnown = FExtentKnown && FExtentPaint == FGLPaints;
+  FPartRead = HoldsLastFrame && nextKnown && lastKnown;
+  FPart = {0, 0, cw, ch};
+  if (FPartRead) {
+    auto clip = [&](const TRect& r) {
+      return TRect{std::clamp(r.Left, 0, cw), std::clamp(r.Top, 0, ch), std::clamp(r.Right, 0, cw),
+                   std::clamp(r.Bottom, 0, ch)};
+    };
+    const TRect a = clip(FExtent), b = clip(next);
+    const bool ea = a.Width() <= 0 || a.Height() <= 0, eb = b.Width() <= 0 || b.Height() <= 0;
+    if (ea && eb)
+      FPart = {0, 0, 0, 0};
+    else if (ea || eb)
+      FPart = ea ? b : a;
+    else
+      FPart = {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+  }
   Paint();
-  return FHeadless->ReadWindowPixelsInto(Rows, Stride);
+  FExtent = next;
+  FExtentKnown = nextKnown;
+  FExtentPaint = FGLPaints;
+  return FHeadless->ReadWindowPixelsInto(Rows, Stride, FPartRead ? &FPart : nullptr);
+}
+
+bool TDForm::ReadPart(TRect& Part) const {
+  if (!FPartRead || FExtentPaint != FGLPaints) return false;
+  Part = FPart;
+  return true;
 }
 
 bool TDForm::RowsOf(const std::vector<uint32_t>& Pixels, int Width, const uint32_t*& Top, ptrdiff_t& Stride) {

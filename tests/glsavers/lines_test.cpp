@@ -210,3 +210,48 @@ TEST_F(GLSaverTest, TriangleFrameShowsBothTetrahedra) {
   TFrame g = Frame();
   EXPECT_NE(g.RGBA, f.RGBA);
 }
+
+// A hack reads a Lines frame only where the last frame's loops were and this frame's are, into
+// rows that show the last frame: frame after frame, the rows show what whole frames show.
+TEST_F(GLSaverTest, LinesFramesReadInPartAreTheWholeFrames) {
+  constexpr int W = 160, H = 120;
+  SetRandSeed(11);
+  auto& lines = dynamic_cast<TLinesSaver&>(Start(smLines, W, H));
+  TfMain whole(0);
+  whole.resize(0, 0, W, H);
+  whole.SwitchMode(smLines);
+  for (auto o : {doViewFPS, doViewDateAndTime, doViewRunTime}) DisplayParams[o].Num = 0;  // read again
+  auto& same = dynamic_cast<TLinesSaver&>(*whole.Saver);
+  std::vector<uint32_t> rows(size_t(W) * H), wholeRows(size_t(W) * H);
+  int inPart = 0, shown = 0;
+  for (int i = 0; i < 150; ++i) {
+    lines.ElapsedTime = Second / 25;
+    lines.Step();
+    if (i == 90) lines.UserAngleXZ = 0.3f, lines.UserX = 1.5f;  // the viewer turns and steps aside
+    std::memcpy(static_cast<void*>(same.Curves), lines.Curves, sizeof lines.Curves);
+    same.SpectrumC = lines.SpectrumC;
+    same.UserAngleXZ = lines.UserAngleXZ, same.UserX = lines.UserX;
+    ASSERT_TRUE(window->PaintWindowInto(rows.data(), W * 4, i > 0)) << i;
+    ASSERT_TRUE(whole.PaintWindowInto(wholeRows.data(), W * 4, false)) << i;
+    int differ = 0, lit = 0;
+    for (size_t k = 0; k < rows.size(); ++k) {
+      differ += (rows[k] & 0xFFFFFF) != (wholeRows[k] & 0xFFFFFF);
+      lit += (wholeRows[k] & 0xFFFFFF) != 0;
+    }
+    ASSERT_EQ(differ, 0) << "frame " << i;
+    shown += lit > 0;
+    std::vector<TRect> parts;
+    if (window->ChangedFrameAreas(parts)) {
+      ++inPart;
+      for (const TRect& p : parts) {
+        EXPECT_TRUE(p.Left >= 0 && p.Top >= 0 && p.Right <= W && p.Bottom <= H) << i;
+        EXPECT_LT(p.Width() * p.Height(), W * H) << i;
+      }
+    }
+  }
+  EXPECT_GT(shown, 100);   // the loops were in sight
+  EXPECT_GT(inPart, 100);  // and read in part
+  std::vector<TRect> parts;
+  EXPECT_FALSE(whole.ChangedFrameAreas(parts));  // read whole
+}
+
