@@ -273,6 +273,7 @@ void TfMain::UpdateSaverView() {
   v.ProgramStartTick = ProgramStartTick;
   const TSaverRegistration* r = SaverRegistration(SaverMode);
   v.BoxedOverlay = r && r->BoxedOverlay;
+  v.FrameKept = FrameKept();
 }
 
 void TfMain::PreviousNext(int Direction) {

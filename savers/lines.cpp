@@ -96,22 +96,40 @@ void TLinesSaver::Initialize() {
   TSaver::Initialize();
   SpectrumC = 0;
   std::memset(static_cast<void*>(Curves), 0, sizeof Curves);
+  FDrawnValid = false;
 }
 
 void TLinesSaver::Step() { StepLineCurves(ElapsedTime, SpectrumC, Curves, LookAngleX, LookAngleY); }
 
-void TLinesSaver::Draw() {
-  glClear(GL_COLOR_BUFFER_BIT);
-  LineMaterial();
-  SetViewerSpotlight(*this);
-  glLoadIdentity();
-  glScalef(2.0f, 2.0f, 1.0f);
-  for (const TLineCurve& c : Curves) {
-    Color3(c.Color);
+void TLinesSaver::DrawLoops(const TLineCurve (&Loops)[LineCurveCount], bool Black) const {
+  for (const TLineCurve& c : Loops) {
+    Color3(Black ? TRGBA(0, 0, 0) : c.Color);
     glBegin(GL_LINE_LOOP);
     for (const TLinePoint& p : c.Points) glVertex3fv(p.Pos);
     glEnd();
   }
+}
+
+void TLinesSaver::Draw() {
+  LineMaterial();
+  SetViewerSpotlight(*this);
+  glLoadIdentity();
+  glScalef(2.0f, 2.0f, 1.0f);
+  // The last loops go the way they came where the frame still shows them, seen from the same
+  // place, and nothing but their colour decides their pixels (no fog, light, blend, smoothing).
+  const float viewer[5] = {UserX, UserY, UserZ, UserAngleXZ, UserAngleY};
+  bool undo = FDrawnValid && FParentForm && FParentForm->View().FrameKept &&
+              std::memcmp(viewer, FDrawnViewer, sizeof viewer) == 0;
+  for (GLenum cap : {GL_FOG, GL_LIGHTING, GL_BLEND, GL_COLOR_LOGIC_OP, GL_LINE_SMOOTH, GL_TEXTURE_2D})
+    undo = undo && !glIsEnabled(cap);
+  if (undo)
+    DrawLoops(FDrawn, true);
+  else
+    glClear(GL_COLOR_BUFFER_BIT);
+  DrawLoops(Curves, false);
+  std::memcpy(static_cast<void*>(FDrawn), Curves, sizeof Curves);
+  std::memcpy(FDrawnViewer, viewer, sizeof viewer);
+  FDrawnValid = true;
 }
 
 bool TLinesSaver::FrameExtent(TRect& Area) {

@@ -44,6 +44,15 @@ class TLinesSaver : public TSaver {
   TLineCurve Curves[LineCurveCount] = {};
   float LookAngleX = 0;
   float LookAngleY = 0;
+
+ private:
+  // The loops the last Draw drew and the viewer it drew them for: on a frame that still shows
+  // them, drawing them again in black takes them away, which leaves what a clear leaves at a
+  // fraction of its cost to a software driver.
+  TLineCurve FDrawn[LineCurveCount] = {};
+  float FDrawnViewer[5] = {};
+  bool FDrawnValid = false;
+  void DrawLoops(const TLineCurve (&Loops)[LineCurveCount], bool Black) const;
 };
 
 class TCubeSaver : public TSaver {

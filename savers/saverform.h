@@ -29,6 +29,10 @@ struct TSaverView {
   uint32_t ProgramStartTick = 0;
   // The overlay's lines stand in black boxes (the saver's registration says so).
   bool BoxedOverlay = false;
+  // The OpenGL frame about to be drawn still shows exactly what the saver's last Draw left there
+  // (drawn off screen, nothing presented by swapping or drawn over it since, same size): a saver
+  // may then undo its last picture instead of clearing the whole frame.
+  bool FrameKept = false;
 };
 
 // The base form of a saver's FParentForm.

@@ -478,7 +478,10 @@ bool TDForm::PaintWindowInto(uint32_t* Rows, ptrdiff_t Stride, bool HoldsLastFra
     else
       FPart = {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
   }
+  // The driver's picture keeps the last frame: drawn off screen, never swapped.
+  FFrameKept = HoldsLastFrame && lastKnown && !FGLView && FHeadless;
   Paint();
+  FFrameKept = false;
   FExtent = next;
   FExtentKnown = nextKnown;
   FExtentPaint = FGLPaints;

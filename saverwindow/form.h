@@ -91,6 +91,9 @@ class TDForm : public Fl_Double_Window {
   // frame (top left origin, exclusive ends; empty when nothing changed). False when the last
   // frame was read whole.
   bool ReadPart(TRect& Part) const;
+  // While PaintWindowInto paints: the OpenGL frame still shows the last one it painted, which
+  // had no overlay lines, at the same size.
+  bool FrameKept() const { return FFrameKept; }
   // Whether PaintWindowInto may paint a frame now.
   bool PaintsWindowInto();
   // Makes the form's OpenGL context current (the window's, or the headless one).
@@ -171,7 +174,7 @@ class TDForm : public Fl_Double_Window {
   // FExtentPaint): where it drew, when known, and the part read, when not the whole.
   uint64_t FGLPaints = 0, FExtentPaint = 0;
   TRect FExtent, FPart;
-  bool FExtentKnown = false, FPartRead = false;
+  bool FExtentKnown = false, FPartRead = false, FFrameKept = false;
   std::unique_ptr<class Fl_RGB_Image> FIcon;
   std::string FIconPixels;
 };
