@@ -29,10 +29,11 @@ class THeadlessGL {
   // Whether the driver writes rows top-down as it reads them (GL_MESA_pack_invert); the context
   // must be current.
   bool CanReadTopDown() const;
-  // Reads the frame as true-colour window pixels straight into Rows, top-down, Stride bytes apart
-  // (at least Width words, a whole number of words), the fourth byte as drawn; false, with
-  // nothing read, where CanReadTopDown is false.
-  bool ReadWindowPixelsInto(uint32_t* Rows, ptrdiff_t Stride) const;
+  // Reads Count rows of the frame from row Top (rows counted top-down) as true-colour window
+  // pixels straight into Rows, top-down, Stride bytes apart (at least Width words, a whole number
+  // of words), the fourth byte as drawn; false, with nothing read, where CanReadTopDown is false
+  // or the rows are not all inside the frame.
+  bool ReadWindowPixelsInto(uint32_t* Rows, ptrdiff_t Stride, int Top, int Count) const;
 
   static constexpr int MaxSize = 4096;
 

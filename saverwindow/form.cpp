@@ -435,13 +435,22 @@ bool TDForm::PaintWindowRows(std::vector<uint32_t>& Pixels, const uint32_t*& Top
   return true;
 }
 
-bool TDForm::PaintWindowInto(uint32_t* Rows, ptrdiff_t Stride) {
+bool TDForm::PaintWindowInto(uint32_t* Rows, ptrdiff_t Stride, int BandRows, const std::function<bool(int Top)>& Send,
+                             bool& Sent) {
+  Sent = true;
   if (!IsOpenGLBackground(FBackground) || FGLView || ClientWidth() <= 0 || ClientHeight() <= 0 || !MakeCurrent() ||
-      !FHeadless || !FHeadless->CanReadTopDown())
+      !FHeadless || !FHeadless->CanReadTopDown() || BandRows < 1 || BandRows > FHeadless->Height() || !Rows ||
+      Stride < ptrdiff_t(FHeadless->Width()) * 4 || Stride % 4 != 0)
     return false;
   ResizeScene();
   Paint();
-  return FHeadless->ReadWindowPixelsInto(Rows, Stride);
+  const int h = FHeadless->Height();
+  for (int top = 0; top < h; top += BandRows) {
+    const int from = std::min(top, h - BandRows);
+    if (!FHeadless->ReadWindowPixelsInto(Rows, Stride, from, BandRows)) return false;
+    if (!(Sent = Send(from))) return false;
+  }
+  return true;
 }
 
 bool TDForm::RowsOf(const std::vector<uint32_t>& Pixels, int Width, const uint32_t*& Top, ptrdiff_t& Stride) {

@@ -6,6 +6,7 @@
 #pragma once
 #include <FL/Fl_Double_Window.H>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,9 +81,14 @@ class TDForm : public Fl_Double_Window {
   // (bottom-up). The fourth byte of each pixel is not set. False as RenderWindowPixels.
   bool PaintWindowRows(std::vector<uint32_t>& Pixels, const uint32_t*& Top, ptrdiff_t& Stride);
   // An OpenGL frame drawn off screen, painted and read straight into Rows (top-down, Stride bytes
-  // apart, the fourth byte as drawn): no copy between. False, with nothing painted, where the
-  // frame is not drawn off screen or the driver cannot write rows in that order.
-  bool PaintWindowInto(uint32_t* Rows, ptrdiff_t Stride);
+  // apart, the fourth byte as drawn): no copy between. Rows holds BandRows rows (1 to the client
+  // height): the frame is read into it one band at a time from the top, and Send(Top) is called
+  // for each band, with the frame row of the band's first row, before the next band is read (the
+  // last band ends at the frame's bottom, so it may repeat rows of the one before). False, with
+  // nothing painted, where the frame is not drawn off screen or the driver cannot write rows in
+  // that order; false also as soon as Send returns false (Sent then tells that apart).
+  bool PaintWindowInto(uint32_t* Rows, ptrdiff_t Stride, int BandRows, const std::function<bool(int Top)>& Send,
+                       bool& Sent);
   // Makes the form's OpenGL context current (the window's, or the headless one).
   bool MakeCurrent();
 

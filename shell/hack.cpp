@@ -36,6 +36,10 @@ int MonitorOf(const TRect& R) {
   return std::clamp(n, 0, 7);
 }
 
+// Rows of an OpenGL frame read and sent at a time: a band of about half a megabyte, small beside
+// the frame, large enough that the few bands of a frame cost little more than one whole picture.
+int FrameBandRows(int Width) { return std::max(1, (512 << 10) / (4 * std::max(1, Width))); }
+
 int settingsLock = -1;
 
 // The saver the copy showed is kept in its own section, so that the startup rule goes on from it
@@ -138,22 +142,28 @@ int RunHack(const THackRequest& Request) {
         const bool shared = !firstFrame || !IsOpenGLBackground(window.Background());
         const uint32_t* top = nullptr;
         ptrdiff_t stride = 0;
-        bool drawn = false;
+        bool drawn = false, sentInBands = false, bandSent = true;
         int sharedStride = 0;
+        // An OpenGL frame is read a band of rows at a time into a shared picture of one band and
+        // sent from there: no frame-sized copy beside the driver's own picture.
+        const int bandRows = std::min(window.h(), FrameBandRows(window.w()));
         uint32_t* sharedRows = shared && IsOpenGLBackground(window.Background())
-                                   ? SharedWindowPicture(target, window.w(), window.h(), sharedStride)
+                                   ? SharedWindowPicture(target, window.w(), bandRows, sharedStride)
                                    : nullptr;
-        if (sharedRows && window.PaintWindowInto(sharedRows, sharedStride)) {
+        auto sendBand = [&](int Top) {
+          return PutWindowPixels(target, 0, Top, window.w(), bandRows, sharedRows, sharedStride, true);
+        };
+        if (sharedRows && window.PaintWindowInto(sharedRows, sharedStride, bandRows, sendBand, bandSent)) {
           // Read by the driver straight into the shared picture: the first frame's own buffer
           // and what was prepared for the start and not taken are given back once.
-          drawn = true;
-          top = sharedRows;
-          stride = sharedStride;
+          drawn = sentInBands = true;
           if (!memoryReleased) {
             memoryReleased = true;
             std::vector<uint32_t>().swap(pixels);
             ReleaseUnusedFrameMemory();
           }
+        } else if (!bandSent) {
+          drawn = sentInBands = true;
         } else if (shared) {
           drawn = window.PaintWindowRows(pixels, top, stride);
         } else if ((drawn = window.RenderWindowPixels(pixels))) {
@@ -168,7 +178,9 @@ int RunHack(const THackRequest& Request) {
         const bool partial =
             shared && !firstFrame && now - wholeSentAt < WholeFrameEvery && window.ChangedFrameAreas(parts);
         if (!partial) wholeSentAt = now;
-        if (!PutWindowPixels(target, 0, 0, window.w(), window.h(), top, int(stride), shared, partial ? &parts : nullptr)) {
+        if (sentInBands ? !bandSent
+                        : !PutWindowPixels(target, 0, 0, window.w(), window.h(), top, int(stride), shared,
+                                           partial ? &parts : nullptr)) {
           // The daemon takes its window away before it sends the signal: that is the usual end.
           if (WindowExists(target))
             rc = Fail("The window " + targetText + " takes no true-colour picture.");
