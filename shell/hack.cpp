@@ -150,9 +150,7 @@ int RunHack(const THackRequest& Request) {
         uint32_t* sharedRows = shared && IsOpenGLBackground(window.Background())
                                    ? SharedWindowPicture(target, window.w(), bandRows, sharedStride)
                                    : nullptr;
-        auto sendBand = [&](int Top) {
-          return PutWindowPixels(target, 0, Top, window.w(), bandRows, sharedRows, sharedStride, true);
-        };
+        auto sendBand = [&](int Top) { return PutSharedWindowRows(target, Top, bandRows); };
         if (sharedRows && window.PaintWindowInto(sharedRows, sharedStride, bandRows, sendBand, bandSent)) {
           // Read by the driver straight into the shared picture: the first frame's own buffer
           // and what was prepared for the start and not taken are given back once.
