@@ -214,13 +214,17 @@ void TDForm::CreateGL() {
   } else {
     FHeadless = std::make_unique<THeadlessGL>(std::max(1, w()), std::max(1, h()));
     LogAdd("OpenGL context after " + std::to_string(MillisecondsSinceProcessStart()) + " ms", mlDebug);
-    if (FHeadless->Valid()) {
-      FFontBase = TGlyphFont::FormFont().BuildGLLists();
-      FFontBaseValid = true;
-    } else {
-      LogAdd("OpenGL without a display: " + FHeadless->Error(), mlWarning);
-    }
+    FFontBaseValid = false;
+    if (!FHeadless->Valid()) LogAdd("OpenGL without a display: " + FHeadless->Error(), mlWarning);
   }
+}
+
+uint32_t TDForm::FontBase() const {
+  if (!FFontBaseValid && FHeadless && FHeadless->Valid() && FHeadless->MakeCurrent()) {
+    FFontBase = TGlyphFont::FormFont().BuildGLLists();
+    FFontBaseValid = true;
+  }
+  return FFontBase;
 }
 
 void TDForm::DestroyGL() {

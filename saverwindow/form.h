@@ -43,7 +43,9 @@ class TDForm : public Fl_Double_Window {
   int ClientWidth() const { return w(); }
   int ClientHeight() const { return h(); }
   // The first of 256 display lists of the form font's glyphs while an OpenGL background is on.
-  uint32_t FontBase() const { return FFontBase; }
+  // Off screen the glyph lists are made when first asked for (a frame that shows no text needs
+  // neither them nor the font), in the form's context, which is made current for it.
+  uint32_t FontBase() const;
 
   bool FullScreen() const { return FFullScreen; }
   void SetFullScreen(bool Value);
@@ -147,8 +149,8 @@ class TDForm : public Fl_Double_Window {
   TRect FFullScreenMonitor;
   TGLView* FGLView = nullptr;
   std::unique_ptr<THeadlessGL> FHeadless;
-  uint32_t FFontBase = 0;
-  bool FFontBaseValid = false;
+  mutable uint32_t FFontBase = 0;
+  mutable bool FFontBaseValid = false;
   // The back buffer holds the last frame presented.
   bool FBackKept = false;
   std::vector<TRect> FDirtyAreas;

@@ -84,16 +84,11 @@ int RunHack(const THackRequest& Request) {
              std::to_string(rect.Height()) + ", monitor " + std::to_string(monitor + 1) + ")",
          mlInformation);
 
-  // While the OpenGL driver loads on its own thread, the heap that the first frame will use (the
-  // driver's picture and depth buffers, the window pixels) is touched once. A saver that draws
-  // into a bitmap loads no driver and has nothing to overlap: its frame memory comes as it is used.
-  const size_t area = size_t(std::max(1, rect.Width())) * size_t(std::max(1, rect.Height()));
-  // The window pixels of an OpenGL frame take the first part of it.
+  // The window pixels of the first OpenGL frame, or of every frame where no shared picture can be
+  // had. Nothing is touched ahead for an OpenGL frame: the driver's large zeroed blocks (its
+  // context, its state stack) would land on touched pages and stay resident whole, and the first
+  // frame comes no later without it.
   std::vector<uint32_t> pixels;
-  if (OpenGLDriverPreloadStarted()) {
-    PrepareFrameMemory(4 * 4 * area);
-    pixels.reserve(area);
-  }
 
   RunMode = rmExecuteSaver;
   int rc = 0;
@@ -153,7 +148,7 @@ int RunHack(const THackRequest& Request) {
         auto sendBand = [&](int Top) { return PutSharedWindowRows(target, Top, bandRows); };
         if (sharedRows && window.PaintWindowInto(sharedRows, sharedStride, bandRows, sendBand, bandSent)) {
           // Read by the driver straight into the shared picture: the first frame's own buffer
-          // and what was prepared for the start and not taken are given back once.
+          // and the heap's other free pages are given back once.
           drawn = sentInBands = true;
           if (!memoryReleased) {
             memoryReleased = true;

@@ -195,28 +195,43 @@ TEST(FormHeadless, OpenGLFrameReadInBandsIsTheWholeFrame) {
   }
 }
 
+// The glyph lists are made when a frame first asks for them, after frames without text, and
+// made again in a new context (the background switched away and back) and kept through a resize.
 TEST(FormHeadless, GLTextDrawsWithTheFontLists) {
   if (!TGlyphFont::FormFont().Loaded()) GTEST_SKIP() << "no system font";
   TTestForm f;
   f.resize(0, 0, 200, 40);
   f.SetBackground(baOpenGL);
-  f.OnPaint = [](TTestForm& t) {
+  bool text = false;
+  f.OnPaint = [&text](TTestForm& t) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (!text) return;
     glListBase(t.FontBase());
     DrawGLText(8, 8, "Frame Rate", 0xC0C0C0, clNone);
   };
   std::vector<uint8_t> px;
   ASSERT_TRUE(f.RenderFrame(px));
-  int lit = 0;
-  for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 200; ++x)
-      if (PixelAt(px, 200, x, y) == 0xC0C0C0u) {
-        ++lit;
-        EXPECT_GE(y, 6);   // below the top margin
-        EXPECT_LE(y, 24);  // within one text line
-      }
-  EXPECT_GT(lit, 30);
+  text = true;
+  for (const char* when : {"first text", "in a new context", "after a resize"}) {
+    SCOPED_TRACE(when);
+    if (std::string(when) == "in a new context") {
+      f.SetBackground(baUser);
+      f.SetBackground(baOpenGL);
+    } else if (std::string(when) == "after a resize") {
+      f.resize(0, 0, 200, 41);
+    }
+    ASSERT_TRUE(f.RenderFrame(px));
+    int lit = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 200; ++x)
+        if (PixelAt(px, 200, x, y) == 0xC0C0C0u) {
+          ++lit;
+          EXPECT_GE(y, 6);   // below the top margin
+          EXPECT_LE(y, 25);  // within one text line
+        }
+    EXPECT_GT(lit, 30);
+  }
 }
 
 TEST(Placement, FitIntoWorkAreaAndCentre) {
