@@ -403,6 +403,10 @@ bool TfMain::ChangedFrameAreas(std::vector<TRect>& Areas) {
   return Saver->ChangedAreas(Areas);
 }
 
+bool TfMain::ReadsFramesInBands() {
+  return IsOpenGLBackground(Background()) && Saver && !Saver->StillPicture() && !Saver->KnowsFrameExtent();
+}
+
 bool TfMain::StillFrameChanges(std::vector<TRect>& Areas) {
   Areas.clear();
   return Saver && FPainted && !PaintsBlack() && Saver->ChangedInfoAreas(Areas);

@@ -72,6 +72,9 @@ class TfMain : public TDForm, public TSaverForm {
   // painting it now would change, none when it would show exactly the last frame; false when the
   // whole frame may change.
   bool StillFrameChanges(std::vector<TRect>& Areas);
+  // Whether the frames of an OpenGL saver may go to a window a band at a time: nothing of the
+  // last frame is of use for the next (no still picture, no part known to change alone).
+  bool ReadsFramesInBands();
   // What the saver sees of the window, filled before each Initialize, Step, Draw and DoubleClick.
   void UpdateSaverView();
   // The saver's requests to the window's OpenGL context.

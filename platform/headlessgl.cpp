@@ -167,6 +167,20 @@ bool THeadlessGL::ReadWindowPixelsInto(uint32_t* Rows, ptrdiff_t Stride, const T
   return true;
 }
 
+bool THeadlessGL::ReadWindowRowsInto(uint32_t* Rows, ptrdiff_t Stride, int Top, int Count) const {
+  if (!Rows || Stride < ptrdiff_t(FWidth) * 4 || Stride % 4 != 0 || Top < 0 || Count < 1 || Count > FHeight - Top ||
+      !CanReadTopDown())
+    return false;
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ROW_LENGTH, GLint(Stride / 4));
+  glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
+  // OpenGL counts rows from the bottom: the band's lowest row is its first one there.
+  glReadPixels(0, FHeight - Top - Count, FWidth, Count, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, Rows);
+  glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  return true;
+}
+
 void ReadFrameRGBA(int W, int H, std::vector<uint8_t>& RGBA) {
   const size_t row = size_t(std::max(W, 0)) * 4;
   RGBA.resize(row * size_t(std::max(H, 0)));

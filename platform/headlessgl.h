@@ -36,6 +36,11 @@ class THeadlessGL {
   // nothing read, where CanReadTopDown is false. With Part (top left origin, exclusive ends,
   // inside the frame) only that part is read, into its own place among the rows.
   bool ReadWindowPixelsInto(uint32_t* Rows, ptrdiff_t Stride, const TRect* Part = nullptr) const;
+  // Reads Count rows of the frame from row Top (rows counted top-down) as true-colour window
+  // pixels straight into Rows, top-down, Stride bytes apart (at least Width words, a whole number
+  // of words), the fourth byte as drawn; false, with nothing read, where CanReadTopDown is false
+  // or the rows are not all inside the frame.
+  bool ReadWindowRowsInto(uint32_t* Rows, ptrdiff_t Stride, int Top, int Count) const;
 
   static constexpr int MaxSize = 4096;
 

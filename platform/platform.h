@@ -120,6 +120,10 @@ bool PutWindowPixels(TWindowHandle Window, int X, int Y, int Width, int Height, 
 // caller that makes the next picture straight in it (rows top-down, Stride bytes apart): putting
 // it then copies nothing. nullptr where the server cannot share memory with the program.
 uint32_t* SharedWindowPicture(TWindowHandle Window, int Width, int Height, int& Stride);
+// Sends the first Rows rows of that shared picture (its whole width, the fourth byte made opaque
+// where the window shows it) to the window at row Y, and waits until the server has read them,
+// so that the picture can take the next rows. False where the window is gone.
+bool PutSharedWindowRows(TWindowHandle Window, int Y, int Rows);
 // The root window of the default screen (0 without a display).
 TWindowHandle RootWindowHandle();
 // The index of the monitor that holds the point, numbered as FLTK numbers them (Xinerama's

@@ -398,6 +398,30 @@ uint32_t* SharedWindowPicture(TWindowHandle Window, int Width, int Height, int& 
   return reinterpret_cast<uint32_t*>(sharedPicture.Image->data);
 }
 
+bool PutSharedWindowRows(TWindowHandle Window, int Y, int Rows) {
+  Display* d = Dpy();
+  XImage* img = sharedPicture.Image;
+  if (!d || !Window || !img || Rows < 1 || Rows > img->height) return false;
+  // A window with an alpha channel shows the fourth byte: it is set here.
+  if (sharedPicture.Depth > 24)
+    for (int y = 0; y < Rows; ++y) {
+      auto* p = reinterpret_cast<uint32_t*>(img->data + ptrdiff_t(y) * img->bytes_per_line);
+      for (int x = 0; x < img->width; ++x) p[x] |= 0xFF000000u;
+    }
+  // One wait for the server per call, which also brings an error (the window gone) back here;
+  // the requests before it have had theirs already.
+  lastXError = 0;
+  auto old = XSetErrorHandler(TrapHandler);
+  GC gc = XCreateGC(d, Window, 0, nullptr);
+  XShmPutImage(d, Window, gc, img, 0, 0, 0, Y, unsigned(img->width), unsigned(Rows), False);
+  XFreeGC(d, gc);
+  XSync(d, False);
+  XSetErrorHandler(old);
+  const bool sent = lastXError == 0;
+  sharedPicture.Target = sent ? Window : 0;
+  return sent;
+}
+
 bool KeepWindowAbove(TWindowHandle Window) {
   Display* d = Dpy();
   if (!d || !Window) return false;

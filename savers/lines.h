@@ -39,6 +39,7 @@ class TLinesSaver : public TSaver {
   void Draw() override;
   // The loops' sides, as Draw places them, projected.
   bool FrameExtent(TRect& Area) override;
+  bool KnowsFrameExtent() const override { return true; }
 
   int32_t SpectrumC = 0;
   TLineCurve Curves[LineCurveCount] = {};

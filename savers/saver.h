@@ -54,6 +54,8 @@ class TSaver {
   // its next Draw has them: the window area (top left origin, exclusive ends) outside which that
   // Draw leaves the frame black; false when it may draw anywhere.
   virtual bool FrameExtent(TRect& Area) { return false; }
+  // Whether FrameExtent may know the area.
+  virtual bool KnowsFrameExtent() const { return false; }
   // Whether the saver may draw its frames straight into window pixels (DrawAllInto).
   virtual bool DrawsInto() const { return false; }
   // The frame drawn straight into Height rows of Width window pixels (B, G, R words), the top row

@@ -214,13 +214,17 @@ void TDForm::CreateGL() {
   } else {
     FHeadless = std::make_unique<THeadlessGL>(std::max(1, w()), std::max(1, h()));
     LogAdd("OpenGL context after " + std::to_string(MillisecondsSinceProcessStart()) + " ms", mlDebug);
-    if (FHeadless->Valid()) {
-      FFontBase = TGlyphFont::FormFont().BuildGLLists();
-      FFontBaseValid = true;
-    } else {
-      LogAdd("OpenGL without a display: " + FHeadless->Error(), mlWarning);
-    }
+    FFontBaseValid = false;
+    if (!FHeadless->Valid()) LogAdd("OpenGL without a display: " + FHeadless->Error(), mlWarning);
   }
+}
+
+uint32_t TDForm::FontBase() const {
+  if (!FFontBaseValid && FHeadless && FHeadless->Valid() && FHeadless->MakeCurrent()) {
+    FFontBase = TGlyphFont::FormFont().BuildGLLists();
+    FFontBaseValid = true;
+  }
+  return FFontBase;
 }
 
 void TDForm::DestroyGL() {
@@ -491,6 +495,24 @@ bool TDForm::PaintWindowInto(uint32_t* Rows, ptrdiff_t Stride, bool HoldsLastFra
 bool TDForm::ReadPart(TRect& Part) const {
   if (!FPartRead || FExtentPaint != FGLPaints) return false;
   Part = FPart;
+  return true;
+}
+
+bool TDForm::PaintWindowInBands(uint32_t* Rows, ptrdiff_t Stride, int BandRows,
+                                const std::function<bool(int Top)>& Send, bool& Sent) {
+  Sent = true;
+  if (!IsOpenGLBackground(FBackground) || FGLView || ClientWidth() <= 0 || ClientHeight() <= 0 || !MakeCurrent() ||
+      !FHeadless || !FHeadless->CanReadTopDown() || BandRows < 1 || BandRows > FHeadless->Height() || !Rows ||
+      Stride < ptrdiff_t(FHeadless->Width()) * 4 || Stride % 4 != 0)
+    return false;
+  ResizeScene();
+  Paint();
+  const int h = FHeadless->Height();
+  for (int top = 0; top < h; top += BandRows) {
+    const int from = std::min(top, h - BandRows);
+    if (!FHeadless->ReadWindowRowsInto(Rows, Stride, from, BandRows)) return false;
+    if (!(Sent = Send(from))) return false;
+  }
   return true;
 }
 

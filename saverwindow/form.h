@@ -6,6 +6,7 @@
 #pragma once
 #include <FL/Fl_Double_Window.H>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +43,9 @@ class TDForm : public Fl_Double_Window {
   int ClientWidth() const { return w(); }
   int ClientHeight() const { return h(); }
   // The first of 256 display lists of the form font's glyphs while an OpenGL background is on.
-  uint32_t FontBase() const { return FFontBase; }
+  // Off screen the glyph lists are made when first asked for (a frame that shows no text needs
+  // neither them nor the font), in the form's context, which is made current for it.
+  uint32_t FontBase() const;
 
   bool FullScreen() const { return FFullScreen; }
   void SetFullScreen(bool Value);
@@ -96,6 +99,15 @@ class TDForm : public Fl_Double_Window {
   bool FrameKept() const { return FFrameKept; }
   // Whether PaintWindowInto may paint a frame now.
   bool PaintsWindowInto();
+  // An OpenGL frame drawn off screen, painted whole and read straight into Rows (top-down, Stride
+  // bytes apart, the fourth byte as drawn) a band at a time: Rows holds BandRows rows (1 to the client
+  // height): the frame is read into it one band at a time from the top, and Send(Top) is called
+  // for each band, with the frame row of the band's first row, before the next band is read (the
+  // last band ends at the frame's bottom, so it may repeat rows of the one before). False, with
+  // nothing painted, where the frame is not drawn off screen or the driver cannot write rows in
+  // that order; false also as soon as Send returns false (Sent then tells that apart).
+  bool PaintWindowInBands(uint32_t* Rows, ptrdiff_t Stride, int BandRows, const std::function<bool(int Top)>& Send,
+                          bool& Sent);
   // Makes the form's OpenGL context current (the window's, or the headless one).
   bool MakeCurrent();
 
@@ -164,8 +176,8 @@ class TDForm : public Fl_Double_Window {
   TRect FFullScreenMonitor;
   TGLView* FGLView = nullptr;
   std::unique_ptr<THeadlessGL> FHeadless;
-  uint32_t FFontBase = 0;
-  bool FFontBaseValid = false;
+  mutable uint32_t FFontBase = 0;
+  mutable bool FFontBaseValid = false;
   // The back buffer holds the last frame presented.
   bool FBackKept = false;
   std::vector<TRect> FDirtyAreas;

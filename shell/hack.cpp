@@ -36,6 +36,10 @@ int MonitorOf(const TRect& R) {
   return std::clamp(n, 0, 7);
 }
 
+// Rows of an OpenGL frame read and sent at a time: a band of about half a megabyte, small beside
+// the frame, large enough that the few bands of a frame cost little more than one whole picture.
+int FrameBandRows(int Width) { return std::max(1, (512 << 10) / (4 * std::max(1, Width))); }
+
 int settingsLock = -1;
 
 // The saver the copy showed is kept in its own section, so that the startup rule goes on from it
@@ -80,16 +84,11 @@ int RunHack(const THackRequest& Request) {
              std::to_string(rect.Height()) + ", monitor " + std::to_string(monitor + 1) + ")",
          mlInformation);
 
-  // While the OpenGL driver loads on its own thread, the heap that the first frame will use (the
-  // driver's picture and depth buffers, the window pixels) is touched once. A saver that draws
-  // into a bitmap loads no driver and has nothing to overlap: its frame memory comes as it is used.
-  const size_t area = size_t(std::max(1, rect.Width())) * size_t(std::max(1, rect.Height()));
-  // The window pixels of an OpenGL frame take the first part of it.
+  // The window pixels of the first OpenGL frame, or of every frame where no shared picture can be
+  // had. Nothing is touched ahead for an OpenGL frame: the driver's large zeroed blocks (its
+  // context, its state stack) would land on touched pages and stay resident whole, and the first
+  // frame comes no later without it.
   std::vector<uint32_t> pixels;
-  if (OpenGLDriverPreloadStarted()) {
-    PrepareFrameMemory(4 * 4 * area);
-    pixels.reserve(area);
-  }
 
   RunMode = rmExecuteSaver;
   int rc = 0;
@@ -143,28 +142,39 @@ int RunHack(const THackRequest& Request) {
         const bool shared = !firstFrame || !IsOpenGLBackground(window.Background());
         const uint32_t* top = nullptr;
         ptrdiff_t stride = 0;
-        bool drawn = false;
+        bool drawn = false, sentInBands = false, bandSent = true;
         int sharedStride = 0;
-        uint32_t* sharedRows = shared && window.PaintsWindowInto()
-                                   ? SharedWindowPicture(target, window.w(), window.h(), sharedStride)
-                                   : nullptr;
-        const bool held = sharedRows && sharedRows == heldRows && heldWidth == window.w() && heldHeight == window.h();
+        // An OpenGL frame that need not stay in the shared picture for the next one is read a band
+        // of rows at a time into a shared picture of one band and sent from there: no frame-sized
+        // copy beside the driver's own picture. Others are made in a shared picture of the
+        // window's size, which keeps the last frame for the next.
+        const bool bands = shared && IsOpenGLBackground(window.Background()) && window.ReadsFramesInBands();
+        const int bandRows = std::min(window.h(), FrameBandRows(window.w()));
+        uint32_t* sharedRows = nullptr;
+        if (bands)
+          sharedRows = SharedWindowPicture(target, window.w(), bandRows, sharedStride);
+        else if (shared && window.PaintsWindowInto())
+          sharedRows = SharedWindowPicture(target, window.w(), window.h(), sharedStride);
+        const bool held =
+            !bands && sharedRows && sharedRows == heldRows && heldWidth == window.w() && heldHeight == window.h();
         // A still picture that would come out as the last frame is not painted again: the shared
         // picture shows it already, and goes whole now and then. One whose overlay lines changed
         // is painted, and only those lines' areas go.
         std::vector<TRect> stillAreas;
         const bool still = held && window.StillFrameChanges(stillAreas);
         bool drawnInto = false;
+        auto sendBand = [&](int Top) { return PutSharedWindowRows(target, Top, bandRows); };
         if (still && stillAreas.empty()) {
           drawn = true;
           top = sharedRows;
           stride = sharedStride;
-        } else if (sharedRows && window.PaintWindowInto(sharedRows, sharedStride, held)) {
-          drawnInto = true;
+        } else if (sharedRows && (bands ? window.PaintWindowInBands(sharedRows, sharedStride, bandRows, sendBand, bandSent)
+                                        : window.PaintWindowInto(sharedRows, sharedStride, held))) {
           // Read by the driver or drawn by the saver straight into the shared picture: the first
-          // frame's own buffer, the back bitmap and what was prepared for the start and not
-          // taken are given back once.
-          drawn = true;
+          // frame's own buffer, the back bitmap and the heap's other free pages are given back
+          // once.
+          drawn = drawnInto = true;
+          sentInBands = bands;
           top = sharedRows;
           stride = sharedStride;
           if (!memoryReleased) {
@@ -172,6 +182,8 @@ int RunHack(const THackRequest& Request) {
             std::vector<uint32_t>().swap(pixels);
             ReleaseUnusedFrameMemory();
           }
+        } else if (!bandSent) {
+          drawn = sentInBands = true;
         } else if (shared) {
           drawn = window.PaintWindowRows(pixels, top, stride);
         } else if ((drawn = window.RenderWindowPixels(pixels))) {
@@ -189,7 +201,9 @@ int RunHack(const THackRequest& Request) {
           partial = still || window.ChangedFrameAreas(parts);
         }
         if (!partial) wholeSentAt = now;
-        if (!PutWindowPixels(target, 0, 0, window.w(), window.h(), top, int(stride), shared, partial ? &parts : nullptr)) {
+        if (sentInBands ? !bandSent
+                        : !PutWindowPixels(target, 0, 0, window.w(), window.h(), top, int(stride), shared,
+                                           partial ? &parts : nullptr)) {
           // The daemon takes its window away before it sends the signal: that is the usual end.
           if (WindowExists(target))
             rc = Fail("The window " + targetText + " takes no true-colour picture.");
@@ -197,7 +211,7 @@ int RunHack(const THackRequest& Request) {
             LogAdd("The hack's window is gone", mlInformation);
           break;
         }
-        heldRows = sharedRows && (drawnInto || !partial || held) ? sharedRows : nullptr;
+        heldRows = !sentInBands && sharedRows && (drawnInto || !partial || held) ? sharedRows : nullptr;
         heldWidth = window.w();
         heldHeight = window.h();
         if (firstFrame) {

@@ -137,28 +137,101 @@ TEST(FormHeadless, WindowPixelsAreTheFrameAsOpaqueWords) {
   }
 }
 
+// An OpenGL frame read a band of rows at a time (as the hack sends it) is the whole frame, each
+// row in its place, whatever the band's height: one row, a height that does not divide the
+// frame's (the last band then repeats rows), the whole frame; after a resize too. A band that
+// is not sent stops the frame there.
+TEST(FormHeadless, OpenGLFrameReadInBandsIsTheWholeFrame) {
+  TTestForm f;
+  f.SetBackground(baOpenGL);
+  // Each row its own colour, each column its own shade of blue.
+  f.OnPaint = [](TTestForm& t) {
+    glEnable(GL_SCISSOR_TEST);
+    for (int y = 0; y < t.h(); ++y)
+      for (int x = 0; x < t.w(); x += 8) {
+        glScissor(x, y, 8, 1);
+        glClearColor(float(y) / 255.0f, float((y * 7) % 256) / 255.0f, float(x) / 255.0f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+      }
+    glDisable(GL_SCISSOR_TEST);
+  };
+  for (auto [w, h] : {std::pair{37, 23}, std::pair{64, 90}}) {
+    f.resize(0, 0, w, h);
+    std::vector<uint32_t> whole;
+    ASSERT_TRUE(f.RenderWindowPixels(whole));
+    for (int rows : {1, 5, 7, h}) {
+      SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " in bands of " + std::to_string(rows));
+      const ptrdiff_t stride = (w + 3) * 4;  // rows wider than the frame
+      std::vector<uint32_t> band(size_t(stride / 4) * size_t(rows), 0xDEADBEEFu);
+      std::vector<uint32_t> got(whole.size(), 0);
+      std::vector<int> tops;
+      bool sent = false;
+      ASSERT_TRUE(f.PaintWindowInBands(band.data(), stride, rows, [&](int Top) {
+        tops.push_back(Top);
+        for (int y = 0; y < rows; ++y)
+          for (int x = 0; x < w; ++x)
+            got[size_t(Top + y) * size_t(w) + size_t(x)] = band[size_t(y) * size_t(stride / 4) + size_t(x)] | 0xFF000000u;
+        // The columns beyond the frame's width are not written.
+        EXPECT_EQ(band[size_t(stride / 4) - 1], 0xDEADBEEFu);
+        return true;
+      }, sent));
+      EXPECT_TRUE(sent);
+      ASSERT_EQ(int(tops.size()), (h + rows - 1) / rows);
+      EXPECT_EQ(tops.front(), 0);
+      EXPECT_EQ(tops.back(), h - rows);  // the last band ends at the bottom
+      for (size_t i = 0; i < whole.size(); ++i) ASSERT_EQ(got[i], whole[i]) << "pixel " << i % size_t(w) << ", " << i / size_t(w);
+    }
+    std::vector<uint32_t> band(size_t(w) * size_t(h));
+    bool sent = true;
+    int calls = 0;
+    EXPECT_FALSE(f.PaintWindowInBands(band.data(), w * 4, 3, [&](int) { return ++calls < 2; }, sent));
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(calls, 2);
+    for (int rows : {0, h + 1}) {
+      EXPECT_FALSE(f.PaintWindowInBands(band.data(), w * 4, rows, [&](int) { return true; }, sent)) << rows;
+      EXPECT_TRUE(sent);
+    }
+    EXPECT_FALSE(f.PaintWindowInBands(band.data(), (w - 1) * 4, 1, [&](int) { return true; }, sent));  // rows too narrow
+  }
+}
+
+// The glyph lists are made when a frame first asks for them, after frames without text, and
+// made again in a new context (the background switched away and back) and kept through a resize.
 TEST(FormHeadless, GLTextDrawsWithTheFontLists) {
   if (!TGlyphFont::FormFont().Loaded()) GTEST_SKIP() << "no system font";
   TTestForm f;
   f.resize(0, 0, 200, 40);
   f.SetBackground(baOpenGL);
-  f.OnPaint = [](TTestForm& t) {
+  bool text = false;
+  f.OnPaint = [&text](TTestForm& t) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (!text) return;
     glListBase(t.FontBase());
     DrawGLText(8, 8, "Frame Rate", 0xC0C0C0, clNone);
   };
   std::vector<uint8_t> px;
   ASSERT_TRUE(f.RenderFrame(px));
-  int lit = 0;
-  for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 200; ++x)
-      if (PixelAt(px, 200, x, y) == 0xC0C0C0u) {
-        ++lit;
-        EXPECT_GE(y, 6);   // below the top margin
-        EXPECT_LE(y, 24);  // within one text line
-      }
-  EXPECT_GT(lit, 30);
+  text = true;
+  for (const char* when : {"first text", "in a new context", "after a resize"}) {
+    SCOPED_TRACE(when);
+    if (std::string(when) == "in a new context") {
+      f.SetBackground(baUser);
+      f.SetBackground(baOpenGL);
+    } else if (std::string(when) == "after a resize") {
+      f.resize(0, 0, 200, 41);
+    }
+    ASSERT_TRUE(f.RenderFrame(px));
+    int lit = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 200; ++x)
+        if (PixelAt(px, 200, x, y) == 0xC0C0C0u) {
+          ++lit;
+          EXPECT_GE(y, 6);   // below the top margin
+          EXPECT_LE(y, 25);  // within one text line
+        }
+    EXPECT_GT(lit, 30);
+  }
 }
 
 TEST(Placement, FitIntoWorkAreaAndCentre) {

@@ -143,6 +143,40 @@ TEST(HackX11, AStillPictureIsRepairedByTheWholeFrameSentNowAndThen) {
   XCloseDisplay(d);
 }
 
+// An OpenGL frame reaches a window taller than one band of rows (read and sent a band at a
+// time) whole, down to its last row, whose band ends at the window's bottom; and so after a
+// resize to a height that no band divides. What the test paints over the window is painted over
+// again by the next frames: every row is sent each frame.
+TEST(HackX11, OpenGLFramesReachEveryRowOfATallWindow) {
+  TTempDir dir;
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr) << "needs a display (run under Xvfb)";
+  const unsigned long bg = 0x123456, paint = 0x123457;  // colours no Clock frame shows
+  Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1100, 900, 0, 0, bg);
+  XMapWindow(d, w);
+  XSync(d, False);
+  pid_t pid = Spawn({"-window-id", Hex(w), "--saver", "Clock", "--no-fps", "--no-date-time", "--no-run-time"});
+  ASSERT_GT(pid, 0);
+  for (auto [width, height] : {std::pair{1100, 900}, std::pair{1013, 1001}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    XResizeWindow(d, w, unsigned(width), unsigned(height));
+    XSync(d, False);
+    auto none = [&](unsigned long Colour) { return CountOther(d, w, 0, 0, width, height, Colour) == width * height; };
+    EXPECT_TRUE(WaitFor([&] { return none(bg); }, 20)) << "the window was never covered";
+    GC gc = XCreateGC(d, w, 0, nullptr);
+    XSetForeground(d, gc, paint);
+    XFillRectangle(d, w, gc, 0, 0, unsigned(width), unsigned(height));
+    XFreeGC(d, gc);
+    XSync(d, False);
+    EXPECT_TRUE(WaitFor([&] { return none(paint); }, 10))
+        << width * height - CountOther(d, w, 0, 0, width, height, paint) << " pixels left unpainted";
+  }
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitProgram(pid, 20), 0);
+  XDestroyWindow(d, w);
+  XCloseDisplay(d);
+}
+
 TEST(HackX11, TheOpenGLDriverIsLoadedOnlyForASaverThatDrawsWithIt) {
   // Fader and Curves draw into a bitmap: asked for or stored, they map no OpenGL driver; Clock
   // (drawn with OpenGL) shows that the check sees a driver when there is one.

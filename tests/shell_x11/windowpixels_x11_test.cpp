@@ -135,6 +135,30 @@ TEST(WindowPixelsX11, SentAndSharedPicturesLandPixelForPixel) {
     XSync(d, False);
     EXPECT_EQ(Read(d, w, 90, 60), want);
   }
+  // A band of rows made in a shared picture of one band lands at the row it is sent to, and the
+  // picture takes the next band as soon as the call returns; the rows below stay as they were.
+  {
+    int stride = 0;
+    uint32_t* band = SharedWindowPicture(w, 200, 20, stride);
+    ASSERT_NE(band, nullptr);
+    std::vector<uint32_t> want = Read(d, w, 200, 150);
+    for (int top : {0, 20, 40, 45}) {
+      for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 200; ++x) {
+          const uint32_t v = uint32_t(top + y) << 16 | uint32_t(x) << 8 | 0x5A;
+          reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(band) + ptrdiff_t(y) * stride)[x] = v;
+          want[size_t(top + y) * 200 + size_t(x)] = v;
+        }
+      ASSERT_TRUE(PutSharedWindowRows(w, top, 20)) << top;
+    }
+    EXPECT_EQ(Read(d, w, 200, 150), want);
+    EXPECT_FALSE(PutSharedWindowRows(w, 0, 21));  // more rows than the picture holds
+    EXPECT_FALSE(PutSharedWindowRows(w, 0, 0));
+    Window gone = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow(d, gone);
+    XSync(d, False);
+    EXPECT_FALSE(PutSharedWindowRows(gone, 0, 20));
+  }
   XDestroyWindow(d, w);
   XCloseDisplay(d);
 }
