@@ -196,6 +196,8 @@ std::vector<TSaver::TInfoLine> TSaver::InfoLines() {
   bool gl = view.Background == baOpenGL;
   int W = gl ? view.ClientWidth : view.BackBitmap ? view.BackBitmap->Width() : 0;
   int H = gl ? view.ClientHeight : view.BackBitmap ? view.BackBitmap->Height() : 0;
+  // Without a line to show, the font (and the font libraries' memory) is not needed at all.
+  if (!On(doViewRunTime) && !On(doViewDateAndTime) && Info.empty() && !On(doViewFPS)) return lines;
   TGlyphFont& font = TGlyphFont::FormFont();
   int th = font.TextHeight();
   if (On(doViewRunTime)) {
@@ -232,6 +234,7 @@ bool TSaver::ChangedInfoAreas(std::vector<TRect>& Areas) {
   if (!StillPicture() || !FDrawnInfoValid || !FParentForm) return false;
   const std::vector<TInfoLine> now = InfoLines();
   if (now.size() != FDrawnInfo.size()) return false;
+  if (now.empty()) return true;  // no lines then or now
   TGlyphFont& font = TGlyphFont::FormFont();
   const int th = font.TextHeight();
   // The box behind a line reaches a pixel past the text; the margin also takes in any glyph
