@@ -57,14 +57,8 @@ int64_t MillisecondsSinceProcessStart();
 // them in again: the savers and the OpenGL driver allocate such frames many times a second.
 // Called once at start.
 void KeepFrameSizedMemory();
-// Grows the heap by Bytes (at most 48 MB, kept there by KeepFrameSizedMemory) and touches each of
-// its pages once, for the first frames' buffers. The first touch of a page costs a fault, and on
-// some virtual machines 7 to 16 µs: the buffers of one full-screen frame then take tens of
-// milliseconds longer than the frame itself. Call it from the thread that will allocate the
-// frames, while that thread would otherwise wait.
-void PrepareFrameMemory(size_t Bytes);
-// Gives the heap's free pages back to the system (what PrepareFrameMemory touched and the frames
-// did not take in the end), so that the resident size is what is really in use.
+// Gives the heap's free pages back to the system (frame-sized blocks that the frames no longer
+// use), so that the resident size is what is really in use.
 void ReleaseUnusedFrameMemory();
 double NowLocalDateTime();                     // local time, days since 30 December 1899
 double NowUTCDateTime();

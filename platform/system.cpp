@@ -2,7 +2,6 @@
 #include <dlfcn.h>
 #include <malloc.h>
 #include <sys/stat.h>
-#include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -179,34 +178,5 @@ void KeepFrameSizedMemory() {
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
 
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-
 void ReleaseUnusedFrameMemory() { malloc_trim(0); }
 
-void PrepareFrameMemory(size_t Bytes) {
-  // Blocks under the mapping threshold come from the heap, and freed together they stay there as
-  // its top, below the trimming threshold.
-  constexpr size_t block = size_t(8) << 20, most = size_t(48) << 20;
-  const size_t page = size_t(sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096);
-  void* blocks[most / block];
-  size_t n = 0;
-  for (size_t done = 0; done < std::min(Bytes, most); done += block)
-    if (void* p = std::malloc(block)) blocks[n++] = p;
-  constexpr uintptr_t huge = uintptr_t(2) << 20;
-  for (size_t i = 0; i < n; ++i) {
-    uintptr_t from = (reinterpret_cast<uintptr_t>(blocks[i]) + page - 1) & ~(page - 1);
-    uintptr_t to = (reinterpret_cast<uintptr_t>(blocks[i]) + block) & ~(page - 1);
-    // Where the system offers huge pages on request, the whole 2 MB pieces of the block take them:
-    // one fault for 2 MB instead of 512. A frame's buffers are only ever used whole.
-    uintptr_t hugeFrom = (from + huge - 1) & ~(huge - 1), hugeTo = to & ~(huge - 1);
-    if (hugeFrom < hugeTo) madvise(reinterpret_cast<void*>(hugeFrom), hugeTo - hugeFrom, MADV_HUGEPAGE);
-    // The pages are made present in one call (a kernel before 5.14 refuses the advice, and they
-    // then fault in one by one below). Some hypervisors still trap the first access of each
-    // present page: the write to each page takes that here too.
-    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-    for (uintptr_t a = from; a < to; a += page) *reinterpret_cast<volatile char*>(a) = 0;
-  }
-  for (size_t i = n; i > 0; --i) std::free(blocks[i - 1]);
-}
