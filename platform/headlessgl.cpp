@@ -149,33 +149,27 @@ bool THeadlessGL::CanReadTopDown() const {
 }
 
 bool THeadlessGL::ReadWindowPixelsInto(uint32_t* Rows, ptrdiff_t Stride, const TRect* Part) const {
-  if (!Rows || Stride < ptrdiff_t(FWidth) * 4 || Stride % 4 != 0 || !CanReadTopDown()) return false;
   TRect r{0, 0, FWidth, FHeight};
   if (Part) {
     if (Part->Left < 0 || Part->Top < 0 || Part->Right > FWidth || Part->Bottom > FHeight) return false;
-    if (Part->Width() <= 0 || Part->Height() <= 0) return true;
-    r = *Part;
+    r = Part->Width() > 0 && Part->Height() > 0 ? *Part : TRect{};  // nothing to read
   }
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glPixelStorei(GL_PACK_ROW_LENGTH, GLint(Stride / 4));
-  glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
-  // Turned over, the part's top row comes first: at its own place among the rows.
-  glReadPixels(r.Left, FHeight - r.Bottom, r.Width(), r.Height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-               reinterpret_cast<char*>(Rows) + ptrdiff_t(r.Top) * Stride + ptrdiff_t(r.Left) * 4);
-  glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
-  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-  return true;
+  if (!Rows) return false;
+  return ReadRectInto(reinterpret_cast<char*>(Rows) + ptrdiff_t(r.Top) * Stride + ptrdiff_t(r.Left) * 4, Stride, r);
 }
 
 bool THeadlessGL::ReadWindowRowsInto(uint32_t* Rows, ptrdiff_t Stride, int Top, int Count) const {
-  if (!Rows || Stride < ptrdiff_t(FWidth) * 4 || Stride % 4 != 0 || Top < 0 || Count < 1 || Count > FHeight - Top ||
-      !CanReadTopDown())
-    return false;
+  if (!Rows || Top < 0 || Count < 1 || Count > FHeight - Top) return false;
+  return ReadRectInto(reinterpret_cast<char*>(Rows), Stride, TRect{0, Top, FWidth, Top + Count});
+}
+
+bool THeadlessGL::ReadRectInto(char* To, ptrdiff_t Stride, const TRect& R) const {
+  if (Stride < ptrdiff_t(FWidth) * 4 || Stride % 4 != 0 || !CanReadTopDown()) return false;
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ROW_LENGTH, GLint(Stride / 4));
   glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
-  // OpenGL counts rows from the bottom: the band's lowest row is its first one there.
-  glReadPixels(0, FHeight - Top - Count, FWidth, Count, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, Rows);
+  // Turned over, the rectangle's top row comes first. OpenGL counts rows from the bottom.
+  glReadPixels(R.Left, FHeight - R.Bottom, R.Width(), R.Height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, To);
   glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   return true;

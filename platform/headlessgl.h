@@ -45,6 +45,8 @@ class THeadlessGL {
   static constexpr int MaxSize = 4096;
 
  private:
+  // The rectangle R of the frame (top left origin) into rows from To, top-down, Stride apart.
+  bool ReadRectInto(char* To, ptrdiff_t Stride, const TRect& R) const;
   bool FValid = false;
   std::string FError;
   int FWidth = 0, FHeight = 0;

@@ -29,10 +29,11 @@ int TrapHandler(Display*, XErrorEvent* e) {
   return 0;
 }
 
-// Runs an X call sequence with errors caught instead of ending the process.
+// Runs an X call sequence with errors caught instead of ending the process. SyncFirst: the
+// requests before it are waited for first, so that their errors are not taken for its own.
 template <class F>
-bool Trapped(F&& f) {
-  XSync(dpy, False);
+bool Trapped(F&& f, bool SyncFirst = true) {
+  if (SyncFirst) XSync(dpy, False);
   lastXError = 0;
   auto old = XSetErrorHandler(TrapHandler);
   f();
@@ -410,14 +411,13 @@ bool PutSharedWindowRows(TWindowHandle Window, int Y, int Rows) {
     }
   // One wait for the server per call, which also brings an error (the window gone) back here;
   // the requests before it have had theirs already.
-  lastXError = 0;
-  auto old = XSetErrorHandler(TrapHandler);
-  GC gc = XCreateGC(d, Window, 0, nullptr);
-  XShmPutImage(d, Window, gc, img, 0, 0, 0, Y, unsigned(img->width), unsigned(Rows), False);
-  XFreeGC(d, gc);
-  XSync(d, False);
-  XSetErrorHandler(old);
-  const bool sent = lastXError == 0;
+  const bool sent = Trapped(
+      [&] {
+        GC gc = XCreateGC(d, Window, 0, nullptr);
+        XShmPutImage(d, Window, gc, img, 0, 0, 0, Y, unsigned(img->width), unsigned(Rows), False);
+        XFreeGC(d, gc);
+      },
+      false);
   sharedPicture.Target = sent ? Window : 0;
   return sent;
 }

@@ -49,10 +49,24 @@ void MakePattern(TDBitmap& Bmp, int32_t G, int32_t Width, int32_t Height) {
   Bmp.GenerateRGB(TGenFunc(G), colors, ef16);
 }
 
-// The desktop's part at X, Y with the pattern over it at weight E (no pattern: the desktop
-// alone), row by row: each row is blended from the desktop's and the pattern's, which gives what
-// copying the whole desktop and then blending the whole pattern gives, in one pass over the
-// frame. False (nothing drawn) unless the desktop covers the frame and nothing is clipped.
+// The desktop's W × H part at X, Y with the pattern over it at weight E (no pattern: the desktop
+// alone) into H rows from Top, Stride bytes apart, row by row: each row is blended from the
+// desktop's and the pattern's, which gives what copying the whole desktop and then blending the
+// whole pattern gives, in one pass over the frame.
+void DesktopRows(char* Top, ptrdiff_t Stride, int32_t W, int32_t H, const TDBitmap& Desktop, int32_t X, int32_t Y,
+                 const TDBitmap* Pattern, TEffect E) {
+  for (int32_t y = 0; y < H; ++y) {
+    auto* out = reinterpret_cast<uint32_t*>(Top + ptrdiff_t(y) * Stride);
+    const auto* desk = reinterpret_cast<const uint32_t*>(Desktop.GetPixelAddr(X, Y + y));
+    if (!Pattern || E == ef00)
+      std::memcpy(out, desk, size_t(W) * 4);
+    else
+      BlendRows[E](out, desk, reinterpret_cast<const uint32_t*>(Pattern->GetPixelAddr(0, y)), W);
+  }
+}
+
+// DesktopRows into the back bitmap D. False (nothing drawn) unless the desktop covers the frame
+// and nothing is clipped.
 bool BlendOverDesktop(TDBitmap& D, const TDBitmap& Desktop, int32_t X, int32_t Y, const TDBitmap* Pattern, TEffect E) {
   const int32_t w = D.Width(), h = D.Height();
   if (D.Empty() || (Pattern && (Pattern->Width() != w || Pattern->Height() != h)) || X < 0 || Y < 0 ||
@@ -62,14 +76,8 @@ bool BlendOverDesktop(TDBitmap& D, const TDBitmap& Desktop, int32_t X, int32_t Y
   const TRect clip = D.GetFullRect();
   if (clip.Left != full.Left || clip.Top != full.Top || clip.Right != full.Right || clip.Bottom != full.Bottom)
     return false;
-  for (int32_t y = 0; y < h; ++y) {
-    auto* d = reinterpret_cast<uint32_t*>(D.GetPixelAddr(0, y));
-    const auto* desk = reinterpret_cast<const uint32_t*>(Desktop.GetPixelAddr(X, Y + y));
-    if (!Pattern || E == ef00)
-      std::memcpy(d, desk, size_t(w) * 4);
-    else
-      BlendRows[E](d, desk, reinterpret_cast<const uint32_t*>(Pattern->GetPixelAddr(0, y)), w);
-  }
+  // Row 0 lies highest in memory: the rows go down it.
+  DesktopRows(reinterpret_cast<char*>(D.GetPixelAddr(0, 0)), -ptrdiff_t(D.ByteX()), w, h, Desktop, X, Y, Pattern, E);
   return true;
 }
 }  // namespace
@@ -230,14 +238,7 @@ bool TFaderSaver::DrawInto(uint32_t* Rows, ptrdiff_t Stride, int32_t Width, int3
   if (x < 0 || y < 0 || x + Width > desk.Width() || y + Height > desk.Height()) return false;
   TEffect e = ef00;
   const bool blend = FramePattern(Width, Height, e);
-  for (int32_t row = 0; row < Height; ++row) {
-    auto* out = reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(Rows) + ptrdiff_t(row) * Stride);
-    const auto* d = reinterpret_cast<const uint32_t*>(desk.GetPixelAddr(x, y + row));
-    if (!blend)
-      std::memcpy(out, d, size_t(Width) * 4);
-    else
-      BlendRows[e](out, d, reinterpret_cast<const uint32_t*>(BmpRGB->GetPixelAddr(0, row)), Width);
-  }
+  DesktopRows(reinterpret_cast<char*>(Rows), Stride, Width, Height, desk, x, y, blend ? BmpRGB.get() : nullptr, e);
   return true;
 }
 

@@ -483,7 +483,7 @@ bool TDForm::PaintWindowInto(uint32_t* Rows, ptrdiff_t Stride, bool HoldsLastFra
       FPart = {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
   }
   // The driver's picture keeps the last frame: drawn off screen, never swapped.
-  FFrameKept = HoldsLastFrame && lastKnown && !FGLView && FHeadless;
+  FFrameKept = HoldsLastFrame && lastKnown;
   Paint();
   FFrameKept = false;
   FExtent = next;
@@ -501,9 +501,8 @@ bool TDForm::ReadPart(TRect& Part) const {
 bool TDForm::PaintWindowInBands(uint32_t* Rows, ptrdiff_t Stride, int BandRows,
                                 const std::function<bool(int Top)>& Send, bool& Sent) {
   Sent = true;
-  if (!IsOpenGLBackground(FBackground) || FGLView || ClientWidth() <= 0 || ClientHeight() <= 0 || !MakeCurrent() ||
-      !FHeadless || !FHeadless->CanReadTopDown() || BandRows < 1 || BandRows > FHeadless->Height() || !Rows ||
-      Stride < ptrdiff_t(FHeadless->Width()) * 4 || Stride % 4 != 0)
+  if (!IsOpenGLBackground(FBackground) || !PaintsWindowInto() || BandRows < 1 || BandRows > FHeadless->Height() ||
+      !Rows || Stride < ptrdiff_t(FHeadless->Width()) * 4 || Stride % 4 != 0)
     return false;
   ResizeScene();
   Paint();
