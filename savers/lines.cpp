@@ -115,17 +115,32 @@ void TLinesSaver::Draw() {
   SetViewerSpotlight(*this);
   glLoadIdentity();
   glScalef(2.0f, 2.0f, 1.0f);
-  // The last loops go the way they came where the frame still shows them, seen from the same
-  // place, and nothing but their colour decides their pixels (no fog, light, blend, smoothing).
+  // The last loops go the way they came where the frame still shows them, and nothing but their
+  // colour decides their pixels (no fog, light, blend, smoothing). A viewer that moved since sees
+  // them again from where they were drawn: the projection is built the way the frame built it
+  // then, so the same pixels go black.
   const float viewer[5] = {UserX, UserY, UserZ, UserAngleXZ, UserAngleY};
-  bool undo = FDrawnValid && FParentForm && FParentForm->View().FrameKept &&
-              std::memcmp(viewer, FDrawnViewer, sizeof viewer) == 0;
+  bool undo = FDrawnValid && FParentForm && FParentForm->View().FrameKept;
   for (GLenum cap : {GL_FOG, GL_LIGHTING, GL_BLEND, GL_COLOR_LOGIC_OP, GL_LINE_SMOOTH, GL_TEXTURE_2D})
     undo = undo && !glIsEnabled(cap);
-  if (undo)
+  if (undo) {
+    const bool moved = std::memcmp(viewer, FDrawnViewer, sizeof viewer) != 0;
+    if (moved) {
+      glMatrixMode(GL_PROJECTION);
+      glPushMatrix();
+      FParentForm->ResizeScene();
+      LookFrom(FDrawnViewer);
+      glMatrixMode(GL_MODELVIEW);
+    }
     DrawLoops(FDrawn, true);
-  else
+    if (moved) {
+      glMatrixMode(GL_PROJECTION);
+      glPopMatrix();
+      glMatrixMode(GL_MODELVIEW);
+    }
+  } else {
     glClear(GL_COLOR_BUFFER_BIT);
+  }
   DrawLoops(Curves, false);
   std::memcpy(static_cast<void*>(FDrawn), Curves, sizeof Curves);
   std::memcpy(FDrawnViewer, viewer, sizeof viewer);

@@ -75,13 +75,102 @@ void TSaver::SetCamera() {
 
 const TDTimer& TSaver::GetTimer() const { return *FParentForm->View().Timer; }
 
+namespace {
+// Every frame starts from the same state: what the frames change is set back to OpenGL's own
+// starting values before the saver sets its own. It is set back when the next frame starts, not
+// when this one ends: a software driver that draws anything between frames in a second state
+// (as a push and pop of all attributes around each frame makes it do) keeps its compiled
+// drawing code for both, about 5 MB more. The window's own painting sets what it relies on.
+void StartFrameState(GLenum MatrixMode) {
+  for (GLenum cap : {GL_LIGHTING, GL_LIGHT0, GL_LIGHT1, GL_COLOR_MATERIAL, GL_FOG, GL_BLEND, GL_CULL_FACE, GL_DEPTH_TEST,
+                     GL_TEXTURE_2D, GL_NORMALIZE, GL_LINE_SMOOTH, GL_POINT_SMOOTH})
+    glDisable(cap);
+  glShadeModel(GL_SMOOTH);
+  glFrontFace(GL_CCW);
+  glBlendFunc(GL_ONE, GL_ZERO);
+  static const float zero[4] = {0, 0, 0, 0}, black[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1};
+  glFogi(GL_FOG_MODE, GL_EXP);
+  glFogf(GL_FOG_DENSITY, 1);
+  glFogf(GL_FOG_START, 0);
+  glFogf(GL_FOG_END, 1);
+  glFogfv(GL_FOG_COLOR, zero);
+  glHint(GL_FOG_HINT, GL_DONT_CARE);
+  glPointSize(1);
+  glLineWidth(1);
+  glListBase(0);
+  glColor4f(1, 1, 1, 1);
+  glNormal3f(0, 0, 1);
+  glTexCoord4f(0, 0, 0, 1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  // Light positions and directions are kept in eye coordinates: given with no transformation.
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  static const float position[4] = {0, 0, 1, 0}, direction[3] = {0, 0, -1};
+  for (GLenum light : {GL_LIGHT0, GL_LIGHT1}) {
+    glLightfv(light, GL_AMBIENT, black);
+    glLightfv(light, GL_DIFFUSE, light == GL_LIGHT0 ? white : black);
+    glLightfv(light, GL_SPECULAR, light == GL_LIGHT0 ? white : black);
+    glLightfv(light, GL_POSITION, position);
+    glLightfv(light, GL_SPOT_DIRECTION, direction);
+    glLightf(light, GL_SPOT_EXPONENT, 0);
+    glLightf(light, GL_SPOT_CUTOFF, 180);
+    glLightf(light, GL_CONSTANT_ATTENUATION, 1);
+    glLightf(light, GL_LINEAR_ATTENUATION, 0);
+    glLightf(light, GL_QUADRATIC_ATTENUATION, 0);
+  }
+  glPopMatrix();
+  glMatrixMode(MatrixMode);
+  // Materials only where a frame changed them: the driver then takes materials from each vertex
+  // instead of from the tracked colour, so a material set when none changed would change the
+  // picture.
+  static const float ambient[4] = {0.2f, 0.2f, 0.2f, 1}, diffuse[4] = {0.8f, 0.8f, 0.8f, 1}, shininess[4] = {};
+  static const struct {
+    GLenum Name;
+    const float* Value;
+  } materials[] = {{GL_AMBIENT, ambient}, {GL_DIFFUSE, diffuse}, {GL_SPECULAR, black}, {GL_EMISSION, black},
+                   {GL_SHININESS, shininess}};
+  for (GLenum face : {GL_FRONT, GL_BACK})
+    for (const auto& m : materials) {
+      float v[4] = {};
+      glGetMaterialfv(face, m.Name, v);
+      if (!std::equal(v, v + (m.Name == GL_SHININESS ? 1 : 4), m.Value)) glMaterialfv(face, m.Name, m.Value);
+    }
+}
+
+// What the window's painting around a frame relies on comes back as it was when the frame ends:
+// the matrix mode, the viewport and the clear colour.
+class TFrameStateKeeper {
+ public:
+  TFrameStateKeeper() {
+    glGetIntegerv(GL_MATRIX_MODE, &FMode);
+    glGetIntegerv(GL_VIEWPORT, FViewport);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, FClear);
+  }
+  GLenum MatrixMode() const { return GLenum(FMode); }
+  ~TFrameStateKeeper() {
+    glClearColor(FClear[0], FClear[1], FClear[2], FClear[3]);
+    glViewport(FViewport[0], FViewport[1], FViewport[2], FViewport[3]);
+    glMatrixMode(GLenum(FMode));
+  }
+  TFrameStateKeeper(const TFrameStateKeeper&) = delete;
+  TFrameStateKeeper& operator=(const TFrameStateKeeper&) = delete;
+
+ private:
+  GLint FMode = GL_MODELVIEW, FViewport[4] = {};
+  float FClear[4] = {};
+};
+}  // namespace
+
 void TSaver::DrawAll() {
   if (!FParentForm || FParentForm->View().Background != baOpenGL) {
     Draw();
     DrawInfo();
     return;
   }
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  TFrameStateKeeper kept;
+  StartFrameState(kept.MatrixMode());
   glPushMatrix();
   try {
     FParentForm->ResizeScene();
@@ -123,12 +212,10 @@ void TSaver::DrawAll() {
     // The stacks are restored whatever happened; the caller reports the error.
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
-    glPopAttrib();
     throw;
   }
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
-  glPopAttrib();
 }
 
 bool TSaver::DrawAllInto(uint32_t* Rows, ptrdiff_t Stride, int32_t Width, int32_t Height, bool HoldsLastFrame) {
@@ -279,9 +366,11 @@ void TSaver::DrawInfo() {
   for (auto& l : lines) DrawInfoText(l.X, l.Y, l.Text, 0xC0C0C0, box);
 }
 
-void TSaver::LookFromViewer() const {
-  gluLookAt(UserX, UserY, UserZ, UserX + std::sin(UserAngleXZ), UserY + UserAngleY, UserZ - std::cos(UserAngleXZ), 0,
-            1, 0);
+void TSaver::LookFromViewer() const { LookFrom({UserX, UserY, UserZ, UserAngleXZ, UserAngleY}); }
+
+void TSaver::LookFrom(const float (&Place)[5]) {
+  const float x = Place[0], y = Place[1], z = Place[2], angleXZ = Place[3], angleY = Place[4];
+  gluLookAt(x, y, z, x + std::sin(angleXZ), y + angleY, z - std::cos(angleXZ), 0, 1, 0);
 }
 
 TRect TSaver::ProjectedSegmentsExtent(const float (*Segments)[2][3], int Count, const double (&Modelview)[16]) const {

@@ -93,6 +93,8 @@ class TSaver {
   // The viewer's look (position, angles), multiplied onto the current matrix as DrawAll does
   // onto the projection.
   void LookFromViewer() const;
+  // The look from a place (X, Y, Z, AngleXZ, AngleY, as the viewer's) onto the current matrix.
+  static void LookFrom(const float (&Place)[5]);
   // The window area (top left origin, exclusive ends, inside the viewport) that Count line
   // segments given in object coordinates (Segments[i][0] to Segments[i][1]) cover under Modelview
   // and the projection and viewport as DrawAll sets them for Draw, each clipped at the near

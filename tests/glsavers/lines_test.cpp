@@ -226,11 +226,14 @@ TEST_F(GLSaverTest, LinesFramesReadInPartAreTheWholeFrames) {
   int inPart = 0, shown = 0;
   for (int i = 0; i < 150; ++i) {
     lines.ElapsedTime = Second / 25;
+    lines.Clock += Second / 25;
     lines.Step();
-    if (i == 90) lines.UserAngleXZ = 0.3f, lines.UserX = 1.5f;  // the viewer turns and steps aside
+    lines.SetCamera();  // the viewer drifts from frame to frame, as a timer tick moves it
+    if (i >= 90) lines.UserAngleXZ = 0.3f, lines.UserX += 1.5f;  // and then turns and steps aside
     std::memcpy(static_cast<void*>(same.Curves), lines.Curves, sizeof lines.Curves);
     same.SpectrumC = lines.SpectrumC;
-    same.UserAngleXZ = lines.UserAngleXZ, same.UserX = lines.UserX;
+    same.UserX = lines.UserX, same.UserY = lines.UserY, same.UserZ = lines.UserZ;
+    same.UserAngleXZ = lines.UserAngleXZ, same.UserAngleY = lines.UserAngleY;
     ASSERT_TRUE(window->PaintWindowInto(rows.data(), W * 4, i > 0)) << i;
     ASSERT_TRUE(whole.PaintWindowInto(wholeRows.data(), W * 4, false)) << i;
     int differ = 0, lit = 0;

@@ -34,7 +34,7 @@ class TProbeSaver : public TSaver {
     for (GLenum cap : {GL_LIGHTING, GL_CULL_FACE, GL_DEPTH_TEST, GL_FOG, GL_LIGHT1, GL_TEXTURE_2D})
       Seen[cap] = glIsEnabled(cap);
     glGetIntegerv(GL_SHADE_MODEL, &ShadeModel);
-    glEnable(GL_FOG);  // must not survive the frame
+    glEnable(GL_FOG);  // the next frame must not start with it
     if (Throw) throw Exception("broken saver");
   }
 };
@@ -108,9 +108,11 @@ TEST_F(RuntimeTest, DrawAllStateFollowsTheOptions) {
     DisplayParams[doFog].Num = c.fog;
     DisplayParams[doUseReflector].Num = c.reflector;
     DisplayParams[doShadeModel].Num = c.shade;
+    // The second frame starts as the first did, although the first left fog on.
     std::vector<uint8_t> px;
     ASSERT_TRUE(w.RenderFrame(px));
-    ASSERT_EQ(p->Draws, 1);
+    ASSERT_TRUE(w.RenderFrame(px));
+    ASSERT_EQ(p->Draws, 2);
     EXPECT_EQ(p->Seen[GL_LIGHTING], c.lights && !c.mode2D);
     EXPECT_EQ(p->Seen[GL_CULL_FACE], c.cull && !c.mode2D);
     EXPECT_EQ(p->Seen[GL_DEPTH_TEST], c.depth && !c.mode2D);
@@ -120,7 +122,11 @@ TEST_F(RuntimeTest, DrawAllStateFollowsTheOptions) {
     if (!c.mode2D) {
       EXPECT_EQ(p->ShadeModel, c.shade ? GL_SMOOTH : GL_FLAT);
     }
-    EXPECT_FALSE(glIsEnabled(GL_FOG));  // the attribute stack was restored
+    GLint depth = 0, mode = 0;
+    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depth);
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(depth, 1);  // the matrices the window had are back
+    EXPECT_EQ(mode, GL_PROJECTION);
   }
 }
 
@@ -129,11 +135,12 @@ TEST_F(RuntimeTest, SaverErrorsRestoreTheStacksAndAreLoggedOnce) {
   w.resize(0, 0, 32, 32);
   TProbeSaver* p = Probe(w, false);
   p->Throw = true;
+  DisplayParams[doFog].Num = 0;
   std::vector<uint8_t> px;
   EXPECT_TRUE(w.RenderFrame(px));
   EXPECT_TRUE(w.RenderFrame(px));
   EXPECT_EQ(p->Draws, 2);
-  EXPECT_FALSE(glIsEnabled(GL_FOG));
+  EXPECT_FALSE(p->Seen[GL_FOG]);  // the frame that broke off left fog on; the next started without
   GLint depth = 0;
   glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depth);
   EXPECT_EQ(depth, 1);
