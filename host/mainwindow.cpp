@@ -391,12 +391,8 @@ bool TfMain::ChangedFrameAreas(std::vector<TRect>& Areas) {
   Areas.clear();
   // A frame drawn straight into the window's pixels has no overlay lines: the saver knows.
   if (FPaintedInto) return Saver && Saver->ChangedAreas(Areas);
-  // An OpenGL frame read in part changed that part at most.
-  TRect part;
-  if (IsOpenGLBackground(Background()) && ReadPart(part)) {
-    if (part.Width() > 0 && part.Height() > 0) Areas.push_back(part);
-    return true;
-  }
+  // An OpenGL frame read in parts changed those parts at most.
+  if (IsOpenGLBackground(Background()) && ReadParts(Areas)) return true;
   // Overlay lines are drawn over the picture and move with it: a frame that shows any is new.
   if (!Saver || !FPainted || IsOpenGLBackground(Background()) || PaintsBlack() || !Saver->FDrawnInfo.empty())
     return false;
@@ -449,11 +445,11 @@ void TfMain::FormPaint() {
 
 bool TfMain::FormPaintsInto() { return Saver && Saver->DrawsInto(); }
 
-bool TfMain::FormFrameExtent(TRect& Area) {
+bool TfMain::FormFrameExtent(std::vector<TRect>& Areas) {
   // Overlay lines are drawn anywhere: a frame with any is painted whole.
   if (!Saver || PaintsBlack() || !Saver->InfoLines().empty()) return false;
   UpdateSaverView();
-  return Saver->FrameExtent(Area);
+  return Saver->FrameExtent(Areas);
 }
 
 bool TfMain::FormPaintInto(uint32_t* Rows, ptrdiff_t Stride, int Width, int Height, bool HoldsLastFrame) {

@@ -89,7 +89,7 @@ class TfMain : public TDForm, public TSaverForm {
   bool PaintsBlack() override;
   bool FormPaintsInto() override;
   bool FormPaintInto(uint32_t* Rows, ptrdiff_t Stride, int Width, int Height, bool HoldsLastFrame) override;
-  bool FormFrameExtent(TRect& Area) override;
+  bool FormFrameExtent(std::vector<TRect>& Areas) override;
   void FormResize() override;
   int FormEvent(int Event) override;
 

@@ -147,7 +147,7 @@ void TLinesSaver::Draw() {
   FDrawnValid = true;
 }
 
-bool TLinesSaver::FrameExtent(TRect& Area) {
+bool TLinesSaver::FrameExtent(std::vector<TRect>& Areas) {
   // Draw's model-view: the identity scaled by 2, 2, 1.
   static constexpr double scale[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   float sides[LineCurveCount * LinePointCount][2][3];
@@ -158,7 +158,7 @@ bool TLinesSaver::FrameExtent(TRect& Area) {
         sides[n][0][k] = c.Points[i].Pos[k];
         sides[n][1][k] = c.Points[(i + 1) % LinePointCount].Pos[k];
       }
-  Area = ProjectedSegmentsExtent(sides, n, scale);
+  Areas = ProjectedSegmentsAreas(sides, n, scale);
   return true;
 }
 

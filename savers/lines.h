@@ -38,7 +38,7 @@ class TLinesSaver : public TSaver {
   void Step() override;
   void Draw() override;
   // The loops' sides, as Draw places them, projected.
-  bool FrameExtent(TRect& Area) override;
+  bool FrameExtent(std::vector<TRect>& Areas) override;
   bool KnowsFrameExtent() const override { return true; }
 
   int32_t SpectrumC = 0;

@@ -373,7 +373,8 @@ void TSaver::LookFrom(const float (&Place)[5]) {
   gluLookAt(x, y, z, x + std::sin(angleXZ), y + angleY, z - std::cos(angleXZ), 0, 1, 0);
 }
 
-TRect TSaver::ProjectedSegmentsExtent(const float (*Segments)[2][3], int Count, const double (&Modelview)[16]) const {
+std::vector<TRect> TSaver::ProjectedSegmentsAreas(const float (*Segments)[2][3], int Count,
+                                                  const double (&Modelview)[16]) const {
   // The projection as DrawAll leaves it for Draw: the viewer's look goes on the projection set.
   double p[16];
   GLint vp[4], mode = GL_MODELVIEW;
@@ -385,7 +386,8 @@ TRect TSaver::ProjectedSegmentsExtent(const float (*Segments)[2][3], int Count, 
   glPopMatrix();
   glMatrixMode(GLenum(mode));
   glGetIntegerv(GL_VIEWPORT, vp);
-  const TRect whole{vp[0], 0, vp[0] + vp[2], vp[3]};
+  const int h = vp[1] + vp[3];
+  const std::vector<TRect> whole{{vp[0], 0, vp[0] + vp[2], vp[3]}};
   // Object to clip coordinates: projection times model-view (both column by column).
   double m[16];
   for (int c = 0; c < 4; ++c)
@@ -397,7 +399,7 @@ TRect TSaver::ProjectedSegmentsExtent(const float (*Segments)[2][3], int Count, 
   auto clip = [&](const float (&v)[3], double (&o)[4]) {
     for (int r = 0; r < 4; ++r) o[r] = m[r] * v[0] + m[4 + r] * v[1] + m[8 + r] * v[2] + m[12 + r];
   };
-  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+  std::vector<TRect> areas;
   for (int i = 0; i < Count; ++i) {
     double a[4], b[4];
     clip(Segments[i][0], a);
@@ -410,20 +412,30 @@ TRect TSaver::ProjectedSegmentsExtent(const float (*Segments)[2][3], int Count, 
       const double t = da / (da - db);
       for (int k = 0; k < 4; ++k) out[k] = a[k] + t * (b[k] - a[k]);
     }
-    for (const double* e : {a, b}) {
+    double x[2], y[2];
+    for (int k = 0; k < 2; ++k) {
+      const double* e = k ? b : a;
       if (!(e[3] > 1e-12)) return whole;  // no perspective division to trust: anywhere
-      const double x = vp[0] + (e[0] / e[3] + 1) * vp[2] / 2, y = vp[1] + (e[1] / e[3] + 1) * vp[3] / 2;
-      if (!std::isfinite(x) || !std::isfinite(y)) return whole;
-      minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+      x[k] = vp[0] + (e[0] / e[3] + 1) * vp[2] / 2, y[k] = vp[1] + (e[1] / e[3] + 1) * vp[3] / 2;
+      if (!std::isfinite(x[k]) || !std::isfinite(y[k])) return whole;
+    }
+    // At most 1024 pieces: a segment far longer than the window (an end close to the viewer's
+    // plane) has longer pieces, whose boxes, clipped to the viewport, still cover it.
+    const double longest = std::max(std::fabs(x[1] - x[0]), std::fabs(y[1] - y[0]));
+    const int pieces = int(std::min(std::ceil(longest / 32), 1024.0));
+    for (int k = 0; k < std::max(pieces, 1); ++k) {
+      const double t0 = double(k) / std::max(pieces, 1), t1 = double(k + 1) / std::max(pieces, 1);
+      const double x0 = x[0] + t0 * (x[1] - x[0]), x1 = x[0] + t1 * (x[1] - x[0]);
+      const double y0 = y[0] + t0 * (y[1] - y[0]), y1 = y[0] + t1 * (y[1] - y[0]);
+      // Window coordinates count from the bottom; the areas from the top.
+      const double l = std::max(std::floor(std::min(x0, x1)) - 2, double(vp[0]));
+      const double r = std::min(std::ceil(std::max(x0, x1)) + 2, double(vp[0] + vp[2]));
+      const double bo = std::max(std::floor(std::min(y0, y1)) - 2, double(vp[1]));
+      const double t = std::min(std::ceil(std::max(y0, y1)) + 2, double(vp[1] + vp[3]));
+      if (l < r && bo < t) areas.push_back({int(l), h - int(t), int(r), h - int(bo)});
     }
   }
-  if (minX > maxX) return {};
-  // Window coordinates count from the bottom; the area from the top.
-  const double l = std::max(std::floor(minX) - 2, double(vp[0])), r = std::min(std::ceil(maxX) + 2, double(vp[0] + vp[2]));
-  const double b = std::max(std::floor(minY) - 2, double(vp[1])), t = std::min(std::ceil(maxY) + 2, double(vp[1] + vp[3]));
-  if (l >= r || b >= t) return {};
-  const int h = vp[1] + vp[3];
-  return {int(l), h - int(t), int(r), h - int(b)};
+  return areas;
 }
 
 void DrawTetrahedron() {

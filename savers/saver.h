@@ -51,9 +51,9 @@ class TSaver {
   // One complete frame: OpenGL set-up from the display options, Draw, the overlay.
   void DrawAll();
   // For an OpenGL saver, asked with its context current and the projection and viewport set as
-  // its next Draw has them: the window area (top left origin, exclusive ends) outside which that
-  // Draw leaves the frame black; false when it may draw anywhere.
-  virtual bool FrameExtent(TRect& Area) { return false; }
+  // its next Draw has them: window areas (top left origin, exclusive ends, which may overlap)
+  // outside which that Draw leaves the frame black; false when it may draw anywhere.
+  virtual bool FrameExtent(std::vector<TRect>& Areas) { return false; }
   // Whether FrameExtent may know the area.
   virtual bool KnowsFrameExtent() const { return false; }
   // Whether the saver may draw its frames straight into window pixels (DrawAllInto).
@@ -95,11 +95,14 @@ class TSaver {
   void LookFromViewer() const;
   // The look from a place (X, Y, Z, AngleXZ, AngleY, as the viewer's) onto the current matrix.
   static void LookFrom(const float (&Place)[5]);
-  // The window area (top left origin, exclusive ends, inside the viewport) that Count line
-  // segments given in object coordinates (Segments[i][0] to Segments[i][1]) cover under Modelview
-  // and the projection and viewport as DrawAll sets them for Draw, each clipped at the near
-  // plane, widened by two pixels each side for the rasteriser's rounding; empty when none shows.
-  TRect ProjectedSegmentsExtent(const float (*Segments)[2][3], int Count, const double (&Modelview)[16]) const;
+  // Window areas (top left origin, exclusive ends, inside the viewport) that together cover Count
+  // line segments given in object coordinates (Segments[i][0] to Segments[i][1]) under Modelview
+  // and the projection and viewport as DrawAll sets them for Draw: each segment clipped at the
+  // near plane and cut into pieces of at most 32 pixels, each piece's box widened by two pixels
+  // each side for the rasteriser's rounding. None when no segment shows; the whole viewport when
+  // a segment's projection cannot be trusted.
+  std::vector<TRect> ProjectedSegmentsAreas(const float (*Segments)[2][3], int Count,
+                                            const double (&Modelview)[16]) const;
   // DrawAllInto's picture, for a saver whose DrawsInto may be true.
   virtual bool DrawInto(uint32_t* Rows, ptrdiff_t Stride, int32_t Width, int32_t Height, bool HoldsLastFrame) {
     return false;

@@ -448,6 +448,57 @@ bool TDForm::PaintsWindowInto() {
   return !FGLView && MakeCurrent() && FHeadless && FHeadless->CanReadTopDown();
 }
 
+namespace {
+// Frames read in part are read by tiles of this many pixels a side.
+constexpr int kPartTile = 32;
+
+// The tiles of a W x H window that Areas touch, row by row.
+std::vector<uint8_t> TilesOf(const std::vector<TRect>& Areas, int W, int H) {
+  const int cols = (W + kPartTile - 1) / kPartTile, rows = (H + kPartTile - 1) / kPartTile;
+  std::vector<uint8_t> tiles(size_t(cols) * size_t(rows), 0);
+  for (const TRect& a : Areas) {
+    const int l = std::max(a.Left, 0), t = std::max(a.Top, 0), r = std::min(a.Right, W), b = std::min(a.Bottom, H);
+    if (l >= r || t >= b) continue;
+    for (int y = t / kPartTile; y <= (b - 1) / kPartTile; ++y)
+      for (int x = l / kPartTile; x <= (r - 1) / kPartTile; ++x) tiles[size_t(y) * size_t(cols) + size_t(x)] = 1;
+  }
+  return tiles;
+}
+
+// The rectangles that cover the tiles set in A or B, apart from one another: each tile row's runs,
+// a run going on down as long as the row below has the same one.
+std::vector<TRect> PartsOf(const std::vector<uint8_t>& A, const std::vector<uint8_t>& B, int W, int H) {
+  const int cols = (W + kPartTile - 1) / kPartTile, rows = (H + kPartTile - 1) / kPartTile;
+  std::vector<TRect> parts, open, next;
+  for (int y = 0; y < rows; ++y) {
+    next.clear();
+    const int top = y * kPartTile, bottom = std::min(top + kPartTile, H);
+    for (int x = 0; x < cols;) {
+      const size_t i = size_t(y) * size_t(cols);
+      if (!A[i + size_t(x)] && !B[i + size_t(x)]) {
+        ++x;
+        continue;
+      }
+      int e = x;
+      while (e < cols && (A[i + size_t(e)] || B[i + size_t(e)])) ++e;
+      const int left = x * kPartTile, right = std::min(e * kPartTile, W);
+      auto same = std::find_if(open.begin(), open.end(), [&](const TRect& o) { return o.Left == left && o.Right == right; });
+      if (same != open.end()) {
+        next.push_back({left, same->Top, right, bottom});
+        open.erase(same);
+      } else {
+        next.push_back({left, top, right, bottom});
+      }
+      x = e;
+    }
+    parts.insert(parts.end(), open.begin(), open.end());  // runs that end above this row
+    open.swap(next);
+  }
+  parts.insert(parts.end(), open.begin(), open.end());
+  return parts;
+}
+}  // namespace
+
 bool TDForm::PaintWindowInto(uint32_t* Rows, ptrdiff_t Stride, bool HoldsLastFrame) {
   if (!Rows || !PaintsWindowInto()) return false;
   if (!IsOpenGLBackground(FBackground)) {
@@ -461,40 +512,33 @@ bool TDForm::PaintWindowInto(uint32_t* Rows, ptrdiff_t Stride, bool HoldsLastFra
   ResizeScene();
   // Where this frame draws, and where the last one drew: only there can it differ from the last
   // frame, which the rows show. The frame is drawn whole (a whole clear costs the driver less
-  // than a clipped one) and only that part of it read.
+  // than a clipped one) and only those tiles of it read.
   const int cw = ClientWidth(), ch = ClientHeight();
-  TRect next;
-  const bool nextKnown = FormFrameExtent(next);
-  const bool lastKnown = FExtentKnown && FExtentPaint == FGLPaints;
+  std::vector<TRect> areas;
+  const bool nextKnown = FormFrameExtent(areas);
+  std::vector<uint8_t> next = nextKnown ? TilesOf(areas, cw, ch) : std::vector<uint8_t>();
+  const int columns = (cw + kPartTile - 1) / kPartTile, rows = (ch + kPartTile - 1) / kPartTile;
+  const bool lastKnown =
+      FExtentColumns == columns && FExtent.size() == size_t(columns) * size_t(rows) && FExtentPaint == FGLPaints;
   FPartRead = HoldsLastFrame && nextKnown && lastKnown;
-  FPart = {0, 0, cw, ch};
-  if (FPartRead) {
-    auto clip = [&](const TRect& r) {
-      return TRect{std::clamp(r.Left, 0, cw), std::clamp(r.Top, 0, ch), std::clamp(r.Right, 0, cw),
-                   std::clamp(r.Bottom, 0, ch)};
-    };
-    const TRect a = clip(FExtent), b = clip(next);
-    const bool ea = a.Width() <= 0 || a.Height() <= 0, eb = b.Width() <= 0 || b.Height() <= 0;
-    if (ea && eb)
-      FPart = {0, 0, 0, 0};
-    else if (ea || eb)
-      FPart = ea ? b : a;
-    else
-      FPart = {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
-  }
+  FParts.clear();
+  if (FPartRead) FParts = PartsOf(FExtent, next, cw, ch);
   // The driver's picture keeps the last frame: drawn off screen, never swapped.
   FFrameKept = HoldsLastFrame && lastKnown;
   Paint();
   FFrameKept = false;
-  FExtent = next;
-  FExtentKnown = nextKnown;
+  FExtent.swap(next);
+  FExtentColumns = nextKnown ? columns : 0;
   FExtentPaint = FGLPaints;
-  return FHeadless->ReadWindowPixelsInto(Rows, Stride, FPartRead ? &FPart : nullptr);
+  if (!FPartRead) return FHeadless->ReadWindowPixelsInto(Rows, Stride);
+  for (const TRect& part : FParts)
+    if (!FHeadless->ReadWindowPixelsInto(Rows, Stride, &part)) return false;
+  return true;
 }
 
-bool TDForm::ReadPart(TRect& Part) const {
+bool TDForm::ReadParts(std::vector<TRect>& Parts) const {
   if (!FPartRead || FExtentPaint != FGLPaints) return false;
-  Part = FPart;
+  Parts = FParts;
   return true;
 }
 

@@ -89,11 +89,11 @@ class TDForm : public Fl_Double_Window {
   // where neither is possible. The back bitmap, which then holds no frame, gives its memory back
   // until a frame is drawn into it again.
   bool PaintWindowInto(uint32_t* Rows, ptrdiff_t Stride, bool HoldsLastFrame = false);
-  // An OpenGL frame that PaintWindowInto read only in part (rows that showed the last frame, an
-  // owner that knows where its frames draw): that part, where alone it can differ from the last
-  // frame (top left origin, exclusive ends; empty when nothing changed). False when the last
-  // frame was read whole.
-  bool ReadPart(TRect& Part) const;
+  // An OpenGL frame that PaintWindowInto read only in parts (rows that showed the last frame, an
+  // owner that knows where its frames draw): those parts, where alone it can differ from the
+  // last frame (top left origin, exclusive ends, apart from one another; none when nothing
+  // changed). False when the last frame was read whole.
+  bool ReadParts(std::vector<TRect>& Parts) const;
   // While PaintWindowInto paints: the OpenGL frame still shows the last one it painted, which
   // had no overlay lines, at the same size.
   bool FrameKept() const { return FFrameKept; }
@@ -139,10 +139,10 @@ class TDForm : public Fl_Double_Window {
   // A bitmap-background owner that can draw its whole frame straight into window pixels: whether
   // it can now, and the frame itself (false: nothing drawn, the frame goes the usual way).
   virtual bool FormPaintsInto() { return false; }
-  // An OpenGL owner that knows where its next frame draws: the window area (top left origin,
-  // exclusive ends) outside which the frame is black, asked with the context current and the
-  // projection set; false: anywhere.
-  virtual bool FormFrameExtent(TRect& Area) { return false; }
+  // An OpenGL owner that knows where its next frame draws: window areas (top left origin,
+  // exclusive ends, which may overlap) outside which the frame is black, asked with the context
+  // current and the projection set; false: anywhere.
+  virtual bool FormFrameExtent(std::vector<TRect>& Areas) { return false; }
   virtual bool FormPaintInto(uint32_t* Rows, ptrdiff_t Stride, int Width, int Height, bool HoldsLastFrame) {
     return false;
   }
@@ -183,10 +183,13 @@ class TDForm : public Fl_Double_Window {
   std::vector<TRect> FDirtyAreas;
   int FPartialPaints = 0;
   // OpenGL frames painted (Paint), and of the one PaintWindowInto painted last (counted as
-  // FExtentPaint): where it drew, when known, and the part read, when not the whole.
+  // FExtentPaint): the tiles it drew in, when known (FExtentColumns across), and the parts read,
+  // when not the whole.
   uint64_t FGLPaints = 0, FExtentPaint = 0;
-  TRect FExtent, FPart;
-  bool FExtentKnown = false, FPartRead = false, FFrameKept = false;
+  std::vector<uint8_t> FExtent;
+  int FExtentColumns = 0;
+  std::vector<TRect> FParts;
+  bool FPartRead = false, FFrameKept = false;
   std::unique_ptr<class Fl_RGB_Image> FIcon;
   std::string FIconPixels;
 };

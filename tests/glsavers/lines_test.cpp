@@ -211,8 +211,9 @@ TEST_F(GLSaverTest, TriangleFrameShowsBothTetrahedra) {
   EXPECT_NE(g.RGBA, f.RGBA);
 }
 
-// A hack reads a Lines frame only where the last frame's loops were and this frame's are, into
-// rows that show the last frame: frame after frame, the rows show what whole frames show.
+// A hack reads a Lines frame only in the tiles where the last frame's loops were and this frame's
+// are, into rows that show the last frame: frame after frame, the rows show what whole frames
+// show.
 TEST_F(GLSaverTest, LinesFramesReadInPartAreTheWholeFrames) {
   constexpr int W = 160, H = 120;
   SetRandSeed(11);
@@ -246,10 +247,18 @@ TEST_F(GLSaverTest, LinesFramesReadInPartAreTheWholeFrames) {
     std::vector<TRect> parts;
     if (window->ChangedFrameAreas(parts)) {
       ++inPart;
-      for (const TRect& p : parts) {
-        EXPECT_TRUE(p.Left >= 0 && p.Top >= 0 && p.Right <= W && p.Bottom <= H) << i;
-        EXPECT_LT(p.Width() * p.Height(), W * H) << i;
+      int area = 0;
+      for (size_t k = 0; k < parts.size(); ++k) {
+        const TRect& p = parts[k];
+        EXPECT_TRUE(p.Left >= 0 && p.Top >= 0 && p.Right <= W && p.Bottom <= H && p.Width() > 0 && p.Height() > 0)
+            << i;
+        area += p.Width() * p.Height();
+        for (size_t j = 0; j < k; ++j) {  // apart from one another: no pixel read or sent twice
+          const TRect& q = parts[j];
+          EXPECT_TRUE(p.Left >= q.Right || q.Left >= p.Right || p.Top >= q.Bottom || q.Top >= p.Bottom) << i;
+        }
       }
+      EXPECT_LT(area, W * H) << i;
     }
   }
   EXPECT_GT(shown, 100);   // the loops were in sight
