@@ -199,6 +199,13 @@ bool ShellOpenerAvailable();
 void* OpenLibrary(const std::string& LibraryPath, std::string& Error);
 // An entry of an opened library; null when it has none of that name.
 void* LibraryEntry(void* Handle, const std::string& EntryName);
+// Sets Function to the entry Name of an open library, typed as the library's own declaration;
+// false when the library has none.
+template <class T>
+bool BindLibraryEntry(void* Handle, const char* Name, T& Function) {
+  Function = reinterpret_cast<T>(LibraryEntry(Handle, Name));
+  return Function != nullptr;
+}
 // Loads a shared library by path and looks up an entry; false when either is missing.
 bool LoadLibraryEntry(const std::string& LibraryPath, const std::string& EntryName, void** Entry, void** Handle);
 void FreeLibraryHandle(void* Handle);

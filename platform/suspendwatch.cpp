@@ -1,5 +1,7 @@
 // The system's suspend notice: logind's PrepareForSleep(true) on the system bus, watched by a
-// thread of its own so that a slow, silent or broken bus never holds up a frame.
+// thread of its own so that a slow, silent or broken bus never holds up a frame. sd-bus
+// (libsystemd, with the compression and cryptography libraries it brings) is opened when the
+// watch starts instead of being linked: only a full-screen saver watches.
 #include <fcntl.h>
 #include <poll.h>
 #include <systemd/sd-bus.h>
@@ -42,17 +44,59 @@ void Problem(const std::string& Text) {
 
 std::string ErrorText(int R) { return SystemErrorText(R < 0 ? -R : R); }
 
+struct TBusApi {
+  decltype(&sd_bus_open_system) OpenSystem = nullptr;
+  decltype(&sd_bus_match_signal_async) MatchSignalAsync = nullptr;
+  decltype(&sd_bus_process) Process = nullptr;
+  decltype(&sd_bus_get_fd) GetFd = nullptr;
+  decltype(&sd_bus_get_events) GetEvents = nullptr;
+  decltype(&sd_bus_get_timeout) GetTimeout = nullptr;
+  decltype(&sd_bus_close_unref) CloseUnref = nullptr;
+  decltype(&sd_bus_message_read) MessageRead = nullptr;
+  decltype(&sd_bus_message_is_method_error) MessageIsMethodError = nullptr;
+  decltype(&sd_bus_message_get_error) MessageGetError = nullptr;
+  std::string Error;  // why it cannot be used; empty when it can
+};
+
+// Loaded once per process and kept.
+const TBusApi& Bus() {
+  static const TBusApi api = [] {
+    TBusApi a;
+    const char* name = "libsystemd.so.0";
+    std::string why;
+    void* lib = OpenLibrary(name, why);
+    if (!lib) {
+      a.Error = std::string("the system bus library ") + name + " cannot be loaded (" + why + ")";
+      return a;
+    }
+    if (!BindLibraryEntry(lib, "sd_bus_open_system", a.OpenSystem) ||
+        !BindLibraryEntry(lib, "sd_bus_match_signal_async", a.MatchSignalAsync) ||
+        !BindLibraryEntry(lib, "sd_bus_process", a.Process) || !BindLibraryEntry(lib, "sd_bus_get_fd", a.GetFd) ||
+        !BindLibraryEntry(lib, "sd_bus_get_events", a.GetEvents) ||
+        !BindLibraryEntry(lib, "sd_bus_get_timeout", a.GetTimeout) ||
+        !BindLibraryEntry(lib, "sd_bus_close_unref", a.CloseUnref) ||
+        !BindLibraryEntry(lib, "sd_bus_message_read", a.MessageRead) ||
+        !BindLibraryEntry(lib, "sd_bus_message_is_method_error", a.MessageIsMethodError) ||
+        !BindLibraryEntry(lib, "sd_bus_message_get_error", a.MessageGetError)) {
+      a = TBusApi();
+      a.Error = std::string("the system bus library ") + name + " lacks a function this program needs";
+    }
+    return a;
+  }();
+  return api;
+}
+
 int OnPrepareForSleep(sd_bus_message* M, void*, sd_bus_error*) {
   int sleeping = 0;
   // Only the start of a sleep counts (false comes on waking), and a message without the
   // Boolean is ignored.
-  if (sd_bus_message_read(M, "b", &sleeping) > 0 && sleeping) Notify(kSleep);
+  if (Bus().MessageRead(M, "b", &sleeping) > 0 && sleeping) Notify(kSleep);
   return 0;
 }
 
 int OnMatchAdded(sd_bus_message* M, void*, sd_bus_error*) {
-  if (sd_bus_message_is_method_error(M, nullptr)) {
-    const sd_bus_error* e = sd_bus_message_get_error(M);
+  if (Bus().MessageIsMethodError(M, nullptr)) {
+    const sd_bus_error* e = Bus().MessageGetError(M);
     Problem(std::string("the system bus refused to pass on logind's sleep notice: ") +
             (e && e->message ? e->message : "no reason given"));
   } else {
@@ -68,30 +112,35 @@ int64_t NowUsec() {
 }
 
 void Watch() {
+  const TBusApi& api = Bus();
+  if (!api.Error.empty()) {
+    Problem(api.Error + ": a system suspend does not close the saver");
+    return;
+  }
   sd_bus* bus = nullptr;
   // sd-bus takes DBUS_SYSTEM_BUS_ADDRESS when set; connecting and greeting the bus do not wait
   // for it: the answers come in the loop below.
-  int r = sd_bus_open_system(&bus);
+  int r = api.OpenSystem(&bus);
   if (r < 0) {
     Problem("no system bus (" + ErrorText(r) + "): a system suspend does not close the saver");
     return;
   }
   // The sender must be logind itself (its well-known name), not any program on the bus.
-  r = sd_bus_match_signal_async(bus, nullptr, "org.freedesktop.login1", "/org/freedesktop/login1",
+  r = api.MatchSignalAsync(bus, nullptr, "org.freedesktop.login1", "/org/freedesktop/login1",
                                 "org.freedesktop.login1.Manager", "PrepareForSleep", OnPrepareForSleep, OnMatchAdded,
                                 nullptr);
   if (r < 0) Problem("the sleep notice cannot be watched on the system bus (" + ErrorText(r) + ")");
   while (r >= 0) {
-    r = sd_bus_process(bus, nullptr);
+    r = api.Process(bus, nullptr);
     if (r < 0) {
       Problem("the system bus failed (" + ErrorText(r) + "): a system suspend does not close the saver");
       break;
     }
     if (r > 0) continue;
-    pollfd fds[2] = {{sd_bus_get_fd(bus), short(sd_bus_get_events(bus)), 0}, {stopPipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{api.GetFd(bus), short(api.GetEvents(bus)), 0}, {stopPipe[0], POLLIN, 0}};
     uint64_t until = UINT64_MAX;
     int timeout = -1;
-    if (sd_bus_get_timeout(bus, &until) >= 0 && until != UINT64_MAX) {
+    if (api.GetTimeout(bus, &until) >= 0 && until != UINT64_MAX) {
       const int64_t left = int64_t(until) - NowUsec();
       timeout = left <= 0 ? 0 : int(std::min<int64_t>((left + 999) / 1000, INT_MAX));
     }
@@ -100,7 +149,7 @@ void Watch() {
   }
   // Not flushed: a bus that never answered would hold the thread (and the program's end) until
   // sd-bus gives up on it.
-  sd_bus_close_unref(bus);
+  api.CloseUnref(bus);
 }
 }  // namespace
 

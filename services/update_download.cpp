@@ -28,12 +28,6 @@ struct TCurlApi {
   std::string Error;  // why it could not be loaded; empty when it was
 };
 
-template <class T>
-bool Bind(void* Library, const char* Name, T& Function) {
-  Function = reinterpret_cast<T>(LibraryEntry(Library, Name));
-  return Function != nullptr;
-}
-
 // Loaded once per process and kept: curl keeps global state between transfers.
 const TCurlApi& Curl() {
   static const TCurlApi api = [] {
@@ -45,9 +39,9 @@ const TCurlApi& Curl() {
       a.Error = std::string("The download library ") + name + " cannot be loaded: " + why;
       return a;
     }
-    if (!Bind(lib, "curl_global_init", a.GlobalInit) || !Bind(lib, "curl_easy_init", a.EasyInit) ||
-        !Bind(lib, "curl_easy_cleanup", a.EasyCleanup) || !Bind(lib, "curl_easy_setopt", a.EasySetopt) ||
-        !Bind(lib, "curl_easy_perform", a.EasyPerform) || !Bind(lib, "curl_easy_strerror", a.EasyStrerror)) {
+    if (!BindLibraryEntry(lib, "curl_global_init", a.GlobalInit) || !BindLibraryEntry(lib, "curl_easy_init", a.EasyInit) ||
+        !BindLibraryEntry(lib, "curl_easy_cleanup", a.EasyCleanup) || !BindLibraryEntry(lib, "curl_easy_setopt", a.EasySetopt) ||
+        !BindLibraryEntry(lib, "curl_easy_perform", a.EasyPerform) || !BindLibraryEntry(lib, "curl_easy_strerror", a.EasyStrerror)) {
       a = TCurlApi();
       a.Error = std::string("The download library ") + name + " lacks a function this program needs";
     }

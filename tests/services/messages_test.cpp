@@ -1,7 +1,9 @@
 // Message functions, the history's answer modes and the message dialog's rules.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <string>
 
 #include "platform/platform.h"
 #include "services/msgdlgmodel.h"
@@ -281,4 +283,21 @@ TEST_F(MessagesTest, TextLayoutTablesInColumnsAndLongLinesWrapped) {
   for (auto& w : words) EXPECT_LE(w.X + Units(w.Text, w.Arg >= 0) - (w.Text.back() == ' ' ? 10 : 0), 200) << w.Text;
   EXPECT_EQ(words.front().Line, 0);
   EXPECT_GT(words.back().Line, 0);
+}
+
+// The sound library is opened by the first system sound, not at start: a run that plays none
+// never maps it. Silent or not (no sound device here), the sound is asked of it.
+TEST(SystemSounds, TheSoundLibraryLoadsWithTheFirstSound) {
+  auto mapped = [] {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+      if (line.find("libcanberra.so") != std::string::npos) return true;
+    return false;
+  };
+  ASSERT_FALSE(mapped());
+  EXPECT_FALSE(PlaySystemSound("NoSuchSound"));  // a name without a sound loads nothing
+  EXPECT_FALSE(mapped());
+  PlaySystemSound("SystemQuestion");
+  EXPECT_TRUE(mapped());
 }
