@@ -127,8 +127,8 @@ void Watch() {
   }
   // The sender must be logind itself (its well-known name), not any program on the bus.
   r = api.MatchSignalAsync(bus, nullptr, "org.freedesktop.login1", "/org/freedesktop/login1",
-                                "org.freedesktop.login1.Manager", "PrepareForSleep", OnPrepareForSleep, OnMatchAdded,
-                                nullptr);
+                           "org.freedesktop.login1.Manager", "PrepareForSleep", OnPrepareForSleep, OnMatchAdded,
+                           nullptr);
   if (r < 0) Problem("the sleep notice cannot be watched on the system bus (" + ErrorText(r) + ")");
   while (r >= 0) {
     r = api.Process(bus, nullptr);

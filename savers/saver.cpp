@@ -422,9 +422,9 @@ std::vector<TRect> TSaver::ProjectedSegmentsAreas(const float (*Segments)[2][3],
     // At most 1024 pieces: a segment far longer than the window (an end close to the viewer's
     // plane) has longer pieces, whose boxes, clipped to the viewport, still cover it.
     const double longest = std::max(std::fabs(x[1] - x[0]), std::fabs(y[1] - y[0]));
-    const int pieces = int(std::min(std::ceil(longest / 32), 1024.0));
-    for (int k = 0; k < std::max(pieces, 1); ++k) {
-      const double t0 = double(k) / std::max(pieces, 1), t1 = double(k + 1) / std::max(pieces, 1);
+    const int pieces = std::max(1, int(std::min(std::ceil(longest / 32), 1024.0)));
+    for (int k = 0; k < pieces; ++k) {
+      const double t0 = double(k) / pieces, t1 = double(k + 1) / pieces;
       const double x0 = x[0] + t0 * (x[1] - x[0]), x1 = x[0] + t1 * (x[1] - x[0]);
       const double y0 = y[0] + t0 * (y[1] - y[0]), y1 = y[0] + t1 * (y[1] - y[0]);
       // Window coordinates count from the bottom; the areas from the top.

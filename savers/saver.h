@@ -54,7 +54,7 @@ class TSaver {
   // its next Draw has them: window areas (top left origin, exclusive ends, which may overlap)
   // outside which that Draw leaves the frame black; false when it may draw anywhere.
   virtual bool FrameExtent(std::vector<TRect>& Areas) { return false; }
-  // Whether FrameExtent may know the area.
+  // Whether FrameExtent may know the areas.
   virtual bool KnowsFrameExtent() const { return false; }
   // Whether the saver may draw its frames straight into window pixels (DrawAllInto).
   virtual bool DrawsInto() const { return false; }

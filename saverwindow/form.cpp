@@ -452,9 +452,12 @@ namespace {
 // Frames read in part are read by tiles of this many pixels a side.
 constexpr int kPartTile = 32;
 
+// Tiles across (or down) a window of that many pixels.
+int TileCount(int Pixels) { return (Pixels + kPartTile - 1) / kPartTile; }
+
 // The tiles of a W x H window that Areas touch, row by row.
 std::vector<uint8_t> TilesOf(const std::vector<TRect>& Areas, int W, int H) {
-  const int cols = (W + kPartTile - 1) / kPartTile, rows = (H + kPartTile - 1) / kPartTile;
+  const int cols = TileCount(W), rows = TileCount(H);
   std::vector<uint8_t> tiles(size_t(cols) * size_t(rows), 0);
   for (const TRect& a : Areas) {
     const int l = std::max(a.Left, 0), t = std::max(a.Top, 0), r = std::min(a.Right, W), b = std::min(a.Bottom, H);
@@ -468,7 +471,7 @@ std::vector<uint8_t> TilesOf(const std::vector<TRect>& Areas, int W, int H) {
 // The rectangles that cover the tiles set in A or B, apart from one another: each tile row's runs,
 // a run going on down as long as the row below has the same one.
 std::vector<TRect> PartsOf(const std::vector<uint8_t>& A, const std::vector<uint8_t>& B, int W, int H) {
-  const int cols = (W + kPartTile - 1) / kPartTile, rows = (H + kPartTile - 1) / kPartTile;
+  const int cols = TileCount(W), rows = TileCount(H);
   std::vector<TRect> parts, open, next;
   for (int y = 0; y < rows; ++y) {
     next.clear();
@@ -517,9 +520,7 @@ bool TDForm::PaintWindowInto(uint32_t* Rows, ptrdiff_t Stride, bool HoldsLastFra
   std::vector<TRect> areas;
   const bool nextKnown = FormFrameExtent(areas);
   std::vector<uint8_t> next = nextKnown ? TilesOf(areas, cw, ch) : std::vector<uint8_t>();
-  const int columns = (cw + kPartTile - 1) / kPartTile, rows = (ch + kPartTile - 1) / kPartTile;
-  const bool lastKnown =
-      FExtentColumns == columns && FExtent.size() == size_t(columns) * size_t(rows) && FExtentPaint == FGLPaints;
+  const bool lastKnown = FExtentWidth == cw && FExtentHeight == ch && FExtentPaint == FGLPaints;
   FPartRead = HoldsLastFrame && nextKnown && lastKnown;
   FParts.clear();
   if (FPartRead) FParts = PartsOf(FExtent, next, cw, ch);
@@ -528,7 +529,8 @@ bool TDForm::PaintWindowInto(uint32_t* Rows, ptrdiff_t Stride, bool HoldsLastFra
   Paint();
   FFrameKept = false;
   FExtent.swap(next);
-  FExtentColumns = nextKnown ? columns : 0;
+  FExtentWidth = nextKnown ? cw : 0;
+  FExtentHeight = nextKnown ? ch : 0;
   FExtentPaint = FGLPaints;
   if (!FPartRead) return FHeadless->ReadWindowPixelsInto(Rows, Stride);
   for (const TRect& part : FParts)

@@ -183,11 +183,11 @@ class TDForm : public Fl_Double_Window {
   std::vector<TRect> FDirtyAreas;
   int FPartialPaints = 0;
   // OpenGL frames painted (Paint), and of the one PaintWindowInto painted last (counted as
-  // FExtentPaint): the tiles it drew in, when known (FExtentColumns across), and the parts read,
-  // when not the whole.
+  // FExtentPaint): the tiles it drew in, when known (for a client area of FExtentWidth ×
+  // FExtentHeight; 0 × 0 when not known), and the parts read, when not the whole.
   uint64_t FGLPaints = 0, FExtentPaint = 0;
   std::vector<uint8_t> FExtent;
-  int FExtentColumns = 0;
+  int FExtentWidth = 0, FExtentHeight = 0;
   std::vector<TRect> FParts;
   bool FPartRead = false, FFrameKept = false;
   std::unique_ptr<class Fl_RGB_Image> FIcon;

@@ -148,7 +148,7 @@ int RunHack(const THackRequest& Request) {
         // of rows at a time into a shared picture of one band and sent from there: no frame-sized
         // copy beside the driver's own picture. Others are made in a shared picture of the
         // window's size, which keeps the last frame for the next.
-        const bool bands = shared && IsOpenGLBackground(window.Background()) && window.ReadsFramesInBands();
+        const bool bands = shared && window.ReadsFramesInBands();
         const int bandRows = std::min(window.h(), FrameBandRows(window.w()));
         uint32_t* sharedRows = nullptr;
         if (bands)
